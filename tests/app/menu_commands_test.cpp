@@ -190,6 +190,16 @@ void pathsOf(CMenu* menu, const std::string& prefix, std::map<UINT, std::string>
   }
 }
 
+// The "&Insert" popup of a main menu, or null.
+CMenu* insertPopup(CMenu& menu) {
+  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    if (text == u"&Insert") return menu.GetSubMenu(static_cast<int>(i));
+  }
+  return nullptr;
+}
+
 // Insert of both main menus offers every new container, layer, wizard and PDX catalog command, in
 // the Data Navigator's order, each enabled exactly as its own update handler says.
 TEST_F(ShellWithDocument, TheMainMenusInsertOffersEveryNewCommandEnabledAsItsHandlerSays) {
@@ -241,12 +251,7 @@ TEST_F(ShellWithDocument, TheMainMenusInsertOffersEveryNewCommandEnabledAsItsHan
     ASSERT_TRUE(menu.LoadMenu(menuId));
     std::map<UINT, std::string> paths;
     pathsOf(&menu, "", paths);
-    CMenu* insert = nullptr;
-    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-      CString text;
-      menu.GetMenuString(i, text, MF_BYPOSITION);
-      if (text == u"&Insert") insert = menu.GetSubMenu(static_cast<int>(i));
-    }
+    CMenu* insert = insertPopup(menu);
     ASSERT_NE(insert, nullptr);
     std::map<UINT, std::string> inserted;
     pathsOf(insert, "&Insert/", inserted);
@@ -319,12 +324,7 @@ TEST_F(Shell, TheEcuViewsInsertEnablesWhatItsFrameHandles) {
       OmxDiagLayerPtr(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object()));
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_ECUVIEW));
-  CMenu* insert = nullptr;
-  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
-    CString text;
-    menu.GetMenuString(i, text, MF_BYPOSITION);
-    if (text == u"&Insert") insert = menu.GetSubMenu(static_cast<int>(i));
-  }
+  CMenu* insert = insertPopup(menu);
   ASSERT_NE(insert, nullptr);
   std::function<void(CMenu*)> update = [&](CMenu* m) {
     frame()->OnInitMenuPopupUpdate(m);

@@ -59,6 +59,16 @@ protected:
     OmxDiagLayerPtr base() const {
         return OmxDiagLayerPtr(manager->getDatabaseRoot()->getDiagLayerContainers(0)->getBaseVariants(0).object());
     }
+    // Kelmot started on a database of one ECU with a service, its document open.
+    void openEcuDatabase() {
+        ASSERT_TRUE(start());
+        makeEcuDatabaseWithService(path("db/ecu.qyd"));
+        setShowSwitchDlgAlways(0);
+        doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
+        ASSERT_NE(doc, nullptr);
+        pump();
+        manager = doc->getDbManager();
+    }
     CExpertViewFrame* expert() const { return dynamic_cast<CExpertViewFrame*>(doc->getExpertViewFrame()); }
     CEcuViewChildFrame* ecu() const { return dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame()); }
     CWnd* expertPage() const {
@@ -111,13 +121,7 @@ protected:
 };
 
 TEST_F(UndoKeys, EveryPressReachesTheDocumentWhereverTheFocusIs) {
-    ASSERT_TRUE(start());
-    makeEcuDatabaseWithService(path("db/ecu.qyd"));
-    setShowSwitchDlgAlways(0);
-    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
-    ASSERT_NE(doc, nullptr);
-    pump();
-    manager = doc->getDbManager();
+    ASSERT_NO_FATAL_FAILURE(openEcuDatabase());
     ASSERT_TRUE(expert());
     OmxDtcDopPtr dtcDop = base()->getOrCreateDiagDataDictionarySpec()->appendDtcDops();
     dtcDop->setShortName(u"DTCS");
@@ -174,13 +178,7 @@ TEST_F(UndoKeys, EveryPressReachesTheDocumentWhereverTheFocusIs) {
 
 // Alt+2, the key its menu entry names, gives the ECU-View's page pane the focus from the tree.
 TEST_F(UndoKeys, AltTwoTakesTheFocusFromTheEcuViewTreeToItsPage) {
-    ASSERT_TRUE(start());
-    makeEcuDatabaseWithService(path("db/ecu.qyd"));
-    setShowSwitchDlgAlways(0);
-    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
-    ASSERT_NE(doc, nullptr);
-    pump();
-    manager = doc->getDbManager();
+    ASSERT_NO_FATAL_FAILURE(openEcuDatabase());
     frame()->SendMessage(WM_COMMAND, ID_SWITCH_VIEW);
     pump(5);
     ASSERT_TRUE(ecu() && ecu()->pageHost());
@@ -267,13 +265,7 @@ TEST_F(UndoKeys, UndoAndRedoActOnTheActiveDocumentAndKeepItActive) {
 // Tab, the focus back in the navigator: Ctrl+Z takes back the name, the next one the element,
 // and Ctrl+Y brings both back in turn.
 TEST_F(UndoKeys, ANewElementAndTheNameTypedIntoItsPageAreTwoSteps) {
-    ASSERT_TRUE(start());
-    makeEcuDatabaseWithService(path("db/ecu.qyd"));
-    setShowSwitchDlgAlways(0);
-    doc = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(cs(path("db/ecu.qyd")), false));
-    ASSERT_NE(doc, nullptr);
-    pump();
-    manager = doc->getDbManager();
+    ASSERT_NO_FATAL_FAILURE(openEcuDatabase());
     ASSERT_TRUE(expert());
     manager->setCurrentLocation(base().object());
     pump(5);
