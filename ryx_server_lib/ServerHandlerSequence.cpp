@@ -694,7 +694,7 @@ bool ServerHandlerSequence::runFlashingAction(std::shared_ptr<PlimoApi> api, con
 
 void ServerHandlerSequence::startScriptThread(int button, const WString& name, std::shared_ptr<PlimoApi> api)
 {
-    INFO("-> start F%d script thread", button);
+    INFO(button == 1 ? "-> start F1 script thread" : "-> start F2 script thread");
     auto& w = watch(button);
     w.sequenceName = name;
     w.api = std::move(api);
@@ -761,7 +761,7 @@ void ServerHandlerSequence::stopScriptThreads()
         auto& w = watch(button);
         if (!w.thread)
             continue;
-        INFO("-> wait to stop F%d thread", button);
+        INFO(button == 1 ? "-> wait to stop F1 thread" : "-> wait to stop F2 thread");
         // A watch running a sequence is joined when that sequence ends; a job that hangs
         // is left behind after the wait limit so that the join has an end.
         auto start = std::chrono::steady_clock::now();
@@ -775,7 +775,7 @@ void ServerHandlerSequence::stopScriptThreads()
             m_flashReporter.abandon();
         }
         w.thread->join();
-        INFO("-> start stop F%d thread", button);
+        INFO(button == 1 ? "-> start stop F1 thread" : "-> start stop F2 thread");
         w.thread.reset();
         w.api.reset();
         w.window.clear();
