@@ -274,6 +274,15 @@ void reapChildren()
     }
 }
 
+// A server this watchdog started and that has not ended counts as present even before the
+// process list shows it by its name (between the spawn and the program's start): with a short
+// pause, a second server was started beside it and the end of the first went uncounted.
+bool startedServerRunning()
+{
+    std::lock_guard lock(started.mutex);
+    return started.pid != 0;
+}
+
 std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause)
 {
     reapChildren();  // a server that ended since the last look is counted before the next start
@@ -440,11 +449,11 @@ int watchdogMain(int argc, char** argv)
                 runBridgeCycle();
             } else {
                 reapChildren();
-                if (findServerProcess() == 0) {
+                if (findServerProcess() == 0 && !startedServerRunning()) {
                     if (auto wait = restartBackOff(pause); wait.count() > 0) {
                         std::this_thread::sleep_for(wait);
                         reapChildren();
-                        if (findServerProcess() != 0)
+                        if (findServerProcess() != 0 || startedServerRunning())
                             continue;  // one was started meanwhile
                     }
                     ryx_server::printLine("RYX server not present. Starting it...");
