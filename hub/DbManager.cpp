@@ -1,11 +1,11 @@
 #include "hub/DbManager.h"
 
-#include <utility>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <utility>
 
 #include "hub/DbClipboard.h"
 #include "hub/DbDocumentOps.h"

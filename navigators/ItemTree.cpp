@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "appconfig/profilenames.h"
 #include "hub/DbManager.h"
@@ -848,8 +849,7 @@ void CItemTree::onReload() {
 void CItemTree::onElementSelected(ODBObject* element) {
     HTREEITEM item = itemOfObject(element);
     if (!item || GetTreeCtrl().GetSelectedItem() == item) return;
-    const bool outer = m_following;
-    m_following = true;
+    const bool outer = std::exchange(m_following, true);
     selectAsCaret(item);
     m_following = outer;
 }

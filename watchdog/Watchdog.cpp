@@ -274,13 +274,17 @@ void reapChildren()
     }
 }
 
-// A server this watchdog started and that has not ended counts as present even before the
-// process list shows it by its name (between the spawn and the program's start): with a short
-// pause, a second server was started beside it and the end of the first went uncounted.
-bool startedServerRunning()
+// A server runs when the process list shows it by name, or when this watchdog started one that
+// has not ended: between the spawn and the program's start it has no name yet, and with a short
+// pause a second server was started beside it and the end of the first went uncounted.
+bool serverPresent()
 {
-    std::lock_guard lock(started.mutex);
-    return started.pid != 0;
+    {
+        std::lock_guard lock(started.mutex);
+        if (started.pid != 0)
+            return true;
+    }
+    return findServerProcess() != 0;
 }
 
 std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause)
@@ -449,11 +453,11 @@ int watchdogMain(int argc, char** argv)
                 runBridgeCycle();
             } else {
                 reapChildren();
-                if (findServerProcess() == 0 && !startedServerRunning()) {
+                if (!serverPresent()) {
                     if (auto wait = restartBackOff(pause); wait.count() > 0) {
                         std::this_thread::sleep_for(wait);
                         reapChildren();
-                        if (findServerProcess() != 0 || startedServerRunning())
+                        if (serverPresent())
                             continue;  // one was started meanwhile
                     }
                     ryx_server::printLine("RYX server not present. Starting it...");

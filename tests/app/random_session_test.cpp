@@ -119,9 +119,9 @@ class StepWatch {
                      static_cast<long long>(bound_.count()), text.c_str());
         std::fflush(stderr);
         // Where the program is: the main thread's stack, where a debugger is at hand.
-        const std::string gdb = "gdb -p " + std::to_string(::getpid()) +
+        const std::string gdb = "command -v gdb >/dev/null && gdb -p " + std::to_string(::getpid()) +
                                 " -batch -ex 'thread apply 1 bt 400' </dev/null 2>/dev/null | grep '^#' >&2";
-        if (std::system("command -v gdb >/dev/null 2>&1") == 0) std::system(gdb.c_str());
+        (void)std::system(gdb.c_str());
         std::abort();
       }
     }

@@ -152,15 +152,15 @@ TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith4
         {"POST", "/ryx/v1/stop", "", 404, "", ""},
         {"DELETE", "/ryx/v1/health", "", 404, "", ""},
     };
+    // The status line carries the reason of the final status, not the "OK" set before the handler ran.
+    const std::map<int, std::string> reasons = {
+        {200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.method) + " " + row.path + " " + row.body);
         Answer a = send(*client, row.method, row.path, row.body);
         EXPECT_EQ(a.status, row.status);
         EXPECT_EQ(a.body, row.answer);
         EXPECT_EQ(a.type, row.type);
-        // The status line carries the reason of the final status, not the "OK" set before the handler ran.
-        const std::map<int, std::string> reasons = {
-            {200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}};
         EXPECT_EQ(a.reason, reasons.at(row.status));
     }
     // The update went to the update folder of the installation, in body order.
