@@ -74,7 +74,10 @@ struct ReadDocument {
 
 class DocumentReader {
 public:
-    DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs);
+    // The trees read take their memory from `arena` (one for all documents of an import: each
+    // arena starts with a chunk of its own, which a small document would hardly use).
+    DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs,
+                   orvadb::SlabArena& arena);
 
     // An ODX document: <ODX> with one or more containers. False (with an error line) when the
     // document is refused; then nothing of it is kept.
@@ -91,6 +94,7 @@ private:
     Messages& m_messages;
     ReadOptions m_options;
     ReadReferences& m_refs;
+    orvadb::SlabArena& m_arena;
 };
 
 // Writes one container (or catalog) as a whole document into `out` (UTF-8). A catalog is written

@@ -1,5 +1,6 @@
 #include "platform/orvadb/odx/odx_import.h"
 
+#include "platform/orvadb/internal.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_convert201.h"
 #include "platform/orvadb/odx/odx_document.h"
@@ -87,10 +88,12 @@ const orvadb::MemberMeta* fileNameMember(const orvadb::ClassMeta* cls)
 }
 
 ImportRun::ImportRun(ODB* db, OdxProgressCallback callback, const ReadOptions& options)
-    : m_db(db), m_callback(callback), m_options(options)
+    : m_db(db), m_callback(callback), m_options(options), m_arena(std::make_unique<orvadb::SlabArena>())
 {
     m_messages.emit = [this](const std::string& line) { say(line); };
 }
+
+ImportRun::~ImportRun() = default;
 
 void ImportRun::say(const std::string& line)
 {
@@ -127,7 +130,7 @@ bool ImportRun::usable()
 
 bool ImportRun::readFile(const std::string& path, const std::string& display)
 {
-    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    DocumentReader reader(m_db, m_messages, m_options, m_refs, *m_arena);
     ReadDocument doc;
     if (!reader.readFile(path, display, doc))
         return false;
@@ -137,7 +140,7 @@ bool ImportRun::readFile(const std::string& path, const std::string& display)
 
 bool ImportRun::readMemory(const std::string& data, const std::string& display)
 {
-    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    DocumentReader reader(m_db, m_messages, m_options, m_refs, *m_arena);
     ReadDocument doc;
     if (!reader.readMemory(data, display, doc))
         return false;
@@ -147,7 +150,7 @@ bool ImportRun::readMemory(const std::string& data, const std::string& display)
 
 bool ImportRun::readCatalog(const std::string& data, const std::string& display)
 {
-    DocumentReader reader(m_db, m_messages, m_options, m_refs);
+    DocumentReader reader(m_db, m_messages, m_options, m_refs, *m_arena);
     ReadDocument doc;
     if (!reader.readCatalogMemory(data, display, doc))
         return false;

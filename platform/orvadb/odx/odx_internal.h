@@ -4,6 +4,7 @@
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_import.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@ std::string catalogShortName(const std::string& indexXml);
 class ImportRun {
 public:
     ImportRun(ODB* db, OdxProgressCallback callback, const ReadOptions& options);
+    ~ImportRun();
 
     bool usable();
     bool readFile(const std::string& path, const std::string& display);
@@ -57,6 +59,8 @@ private:
     ReadOptions m_options;
     Messages m_messages;
     ReadReferences m_refs;
+    // The memory of every document read: a chunk is shared by the documents of one import.
+    std::unique_ptr<orvadb::SlabArena> m_arena;
     std::vector<ReadDocument> m_docs;
     ODBObjectPtr m_catalog;
 };

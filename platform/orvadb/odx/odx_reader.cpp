@@ -137,8 +137,9 @@ struct DocumentReader::Impl {
     std::string xsiScratch, textScratch;
     ODBReference::Data refScratch;
     // The document's tree is this reader's alone until the import attaches it: its values take
-    // no lock, and their memory comes from here. Slots per class as the last object of it had.
-    orvadb::SlabArena arena;
+    // no lock, and their memory comes from the import's arena. Slots per class as the last object
+    // of it had.
+    orvadb::SlabArena& arena;
     std::vector<uint16_t> slotHints;
     size_t odxIds = 0;
     // Element names are the parser's dictionary strings: within a document the pointer stands
@@ -175,8 +176,8 @@ struct DocumentReader::Impl {
         return *idx;
     }
 
-    Impl(ODB* d, Messages& m, const ReadOptions& o, ReadReferences& rf, const std::string& f)
-        : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)) {}
+    Impl(ODB* d, Messages& m, const ReadOptions& o, ReadReferences& rf, orvadb::SlabArena& a, const std::string& f)
+        : db(d), msg(m), opt(o), refs(rf), file(f), fileName(std::make_shared<const std::string>(f)), arena(a) {}
 
     std::string where() { return file + "(" + std::to_string(r.line()) + ")"; }
 
@@ -1167,8 +1168,9 @@ struct DocumentReader::Impl {
     }
 };
 
-DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs)
-    : m_db(db), m_messages(messages), m_options(options), m_refs(refs)
+DocumentReader::DocumentReader(ODB* db, Messages& messages, const ReadOptions& options, ReadReferences& refs,
+                               orvadb::SlabArena& arena)
+    : m_db(db), m_messages(messages), m_options(options), m_refs(refs), m_arena(arena)
 {
 }
 
@@ -1186,7 +1188,7 @@ bool DocumentReader::run(Impl& impl, ReadDocument& out, bool catalog)
 
 bool DocumentReader::readFile(const std::string& path, const std::string& displayName, ReadDocument& out)
 {
-    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    Impl impl(m_db, m_messages, m_options, m_refs, m_arena, displayName);
     out.file = displayName;
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) == 0 && !ec) {
@@ -1202,7 +1204,7 @@ bool DocumentReader::readFile(const std::string& path, const std::string& displa
 
 bool DocumentReader::readMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
 {
-    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    Impl impl(m_db, m_messages, m_options, m_refs, m_arena, displayName);
     out.file = displayName;
     if (data.empty()) {
         m_messages.error(formatXmlError(displayName, 1, "the file is empty"));
@@ -1217,7 +1219,7 @@ bool DocumentReader::readMemory(const std::string& data, const std::string& disp
 
 bool DocumentReader::readCatalogMemory(const std::string& data, const std::string& displayName, ReadDocument& out)
 {
-    Impl impl(m_db, m_messages, m_options, m_refs, displayName);
+    Impl impl(m_db, m_messages, m_options, m_refs, m_arena, displayName);
     out.file = displayName;
     if (!impl.r.openMemory(data.data(), data.size(), displayName)) {
         m_messages.error(impl.r.error());
