@@ -39,6 +39,8 @@ public:
     static void refuseDatabaseForTests(bool refuse);
 
 private:
+    // The paste itself; the primary entries it left out, each with why, go to refused.
+    void pasteInto(DbManager& manager, std::vector<MString>& refused);
     // Entries for what the object and its content reach; paths already in the set are skipped.
     void copyReferencedObjects(ODBObject* object, std::unordered_set<MString>& copiedPaths);
 
@@ -54,6 +56,13 @@ ODBObjectPtr findPasteTarget(DbManager& manager, DbObjectClass cls);
 // object it reused, or null when nothing was pasted.
 ODBObjectPtr pasteObject(DbManager& manager, ODBObjectPtr object, ODBObjectPtr relatedObject,
                          std::vector<ODBObjectPtr>& newObjects, uint32_t sourceParentId, bool reuseExisting);
+// A copy of a clipboard document (an ODX category) in the database root's list of its kind,
+// under a free name when its name is taken, appended to newObjects; null when none is made.
+ODBObjectPtr pasteDocumentCopy(DbManager& manager, ODBObject* document, std::vector<ODBObjectPtr>& newObjects);
+// Why a primary clipboard object that the insertion left out found no place, for the user
+// ("DiagService \"S\" was not pasted: it goes into a DiagLayer ..."); empty where it was
+// placed or where the insertion spoke itself (table rows and DTCs pasted as references).
+MString pasteRefusal(DbManager& manager, ODBObject* object);
 // The TABLE (160) whose object id is sourceParentId, or the DTC-DOP (21) whose DTCS has it, in a
 // data dictionary of the current layer or of a layer it inherits from; null for other classes.
 ODBObjectPtr findSourceParentInInheritance(DbManager& manager, uint32_t sourceParentId, DbObjectClass cls);

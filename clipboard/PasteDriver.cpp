@@ -150,53 +150,75 @@ ODBObject* searchScope(const std::vector<ODBObjectPtr>& scope, const MString& pa
     return nullptr;
 }
 
-// Whether a document of the database (an ODX category or a layer) bears the short name.
-bool holdsDocumentNamed(ODBObject* root, const MString& name) {
-    for (const orvadb::MemberMeta* m : root->getClassMeta()->objectMembers) {
-        if (m->kind != orvadb::MemberKind::List || !m->itemClass || !m->itemClass->isA(orvadb::classMeta(eOmxClass_OdxCategory)))
-            continue;
-        for (uint32_t i = 0, n = orvadb::getItemCount(root, m); i < n; ++i) {
-            ODBObject* category = orvadb::getItem(root, m, i);
-            if (category->getShortName() == name) return true;
-            for (const orvadb::MemberMeta* l : category->getClassMeta()->objectMembers)
-                if (l->kind == orvadb::MemberKind::List && l->itemClass && l->itemClass->isA(orvadb::classMeta(eOmxClass_DiagLayer)) &&
-                    orvadb::findItem(category, l, name))
-                    return true;
+// Whether the target's document of that name holds an element of every ODX ID the clipboard's
+// document holds: then it is the same document (a second import of it, or its original), else
+// another that only bears the name (a template's ISO_15765_2 beside somersault's).
+bool holdsEveryIdOf(ODB* db, ODBObject* document, const MString& name) {
+    for (std::vector<ODBObject*> stack{document}; !stack.empty();) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        if (const orvadb::MemberMeta* id = o->getClassMeta()->odxId) {
+            const MString text = orvadb::getText(o, id);
+            if (!text.empty() && !orvadb::findByOdxId(db, text, name)) return false;
         }
+        for (uint32_t l = 0; l < o->getListCount(); ++l)
+            for (uint32_t i = 0; i < o->getChildCount(l); ++i)
+                if (ODBObject* c = o->getChild(l, i)) stack.push_back(c);
     }
-    return false;
+    return true;
 }
 
-// A pasted link into a document the clipboard brings, which finds nothing it names in the
-// target's document of that name: the target's is another document. The clipboard's comes along
-// under a free name, as a copy pasted beside its original does, and every pasted link into that
-// name follows it; the target's own links keep naming its own.
-void bringDocumentsOfTakenNames(DbManager& m, const ObjectClipboard& clipboard, std::vector<ODBObjectPtr>& all) {
-    ODBObject* root = m.getDatabaseRoot().get();
-    if (!root) return;
-    const std::vector<PasteEntry> entries = readEntries(clipboard);
-    std::unordered_map<MString, MString> renamed;   // the document's name to its copy's
-    for (const ODBReferencePtr& r : referencesBelow(all)) {
-        if (r->getKind() != ODBReference::OdxLink || r->getState() != ODBReference::Unresolved) continue;
-        const MString docRef = r->getDocRef();
-        if (docRef.empty() || renamed.count(docRef) || !holdsDocumentNamed(root, docRef)) continue;
+// The target's own document of the clipboard document's kind and name; null when none.
+ODBObject* documentNamed(ODBObject* root, const ODBObject* document, const MString& name) {
+    for (const orvadb::MemberMeta* m : root->getClassMeta()->objectMembers)
+        if (m->kind == orvadb::MemberKind::List && m->itemClass && document->isA(m->itemClass->id))
+            if (ODBObject* found = orvadb::findItem(root, m, name)) return found;
+    return nullptr;
+}
+
+// The clipboard's documents whose names the target's documents bear while they are other
+// documents. A pasted link into such a name, on whichever road the paste came, means the
+// clipboard's document: that one comes along under a free name (as a copy pasted beside its
+// original does) and every pasted link into the name follows it; the target's own links keep
+// naming its own. Where the target's holds what the clipboard's does, the links keep it.
+class DocumentsOfTakenNames {
+public:
+    DocumentsOfTakenNames(DbManager& m, const std::vector<PasteEntry>& entries) {
+        ODBObject* root = m.getDatabaseRoot().get();
+        if (!root) return;
         for (const PasteEntry& e : entries) {
-            if (!e.object->isA(eOmxClass_OdxCategory) || e.object->getShortName() != docRef ||
-                m.pastedCopies.count(e.object->getId()))
-                continue;
-            ODBObjectPtr copy = inTarget(m, pasteObject(m, e.object, {}, all, e.sourceParentId, false));
-            m.pastedCopies[e.object->getId()] = copy;
-            if (copy && copy->getShortName() != docRef) renamed[docRef] = copy->getShortName();
-            break;
+            if (!e.object->isA(eOmxClass_OdxCategory)) continue;
+            const MString name = e.object->getShortName();
+            if (name.empty() || m_other.count(name)) continue;
+            if (documentNamed(root, e.object.get(), name) && !holdsEveryIdOf(m.getDatabase(), e.object.get(), name))
+                m_other.emplace(name, &e);
         }
     }
-    if (renamed.empty()) return;
-    for (const ODBReferencePtr& r : referencesBelow(all)) {
-        if (r->getKind() != ODBReference::OdxLink) continue;
-        auto it = renamed.find(r->getDocRef());
-        if (it != renamed.end()) r->setOdxLink(r->getIdRef(), it->second, r->getDocType(), r->getRevision());
+    // The links below all that name such a document point at the clipboard's, brought when it
+    // is not pasted yet.
+    void follow(DbManager& m, std::vector<ODBObjectPtr>& all) {
+        if (m_other.empty()) return;
+        for (const ODBReferencePtr& r : referencesBelow(all)) {
+            if (r->getKind() != ODBReference::OdxLink) continue;
+            const MString docRef = r->getDocRef();
+            auto other = m_other.find(docRef);
+            if (other == m_other.end()) continue;
+            const MString name = broughtName(m, *other->second, all);
+            if (!name.empty() && name != docRef) r->setOdxLink(r->getIdRef(), name, r->getDocType(), r->getRevision());
+        }
     }
-}
+
+private:
+    MString broughtName(DbManager& m, const PasteEntry& e, std::vector<ODBObjectPtr>& all) {
+        const uint32_t id = e.object->getId();
+        auto stored = m.pastedCopies.find(id);
+        if (stored == m.pastedCopies.end())
+            stored = m.pastedCopies.emplace(id, inTarget(m, pasteDocumentCopy(m, e.object.get(), all))).first;
+        return stored->second ? stored->second->getShortName() : MString();
+    }
+
+    std::unordered_map<MString, const PasteEntry*> m_other;   // the name to the clipboard's document
+};
 
 }  // namespace
 
@@ -272,10 +294,32 @@ void pasteRemainingItems(DbManager& m, const ObjectClipboard& clipboard, std::ve
     }
 }
 
+namespace {
+
+// One word for the elements a paste left out, after the paste, as the paste's other refusals.
+void sayWhatWasNotPasted(const std::vector<MString>& refused) {
+    if (refused.empty()) return;
+    constexpr size_t kShown = 10;
+    MString text;
+    for (size_t i = 0; i < refused.size() && i < kShown; ++i) text += (i ? u"\n" : u"") + refused[i];
+    if (refused.size() > kShown)
+        text += u"\n... and " + orvadb::fromUtf8(std::to_string(refused.size() - kShown)) + u" more were not pasted.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
 void ObjectClipboard::paste(DbManager& m) {
     ODB* db = m.getDatabase();
     // An editing command: a database that cannot be changed receives nothing.
     if (!db || m.isReadOnly() || m.isEditBlocked()) return;
+    std::vector<MString> refused;
+    pasteInto(m, refused);
+    sayWhatWasNotPasted(refused);
+}
+
+void ObjectClipboard::pasteInto(DbManager& m, std::vector<MString>& refused) {
+    ODB* db = m.getDatabase();
     CWaitCursor wait;
     std::vector<ODBObjectPtr> firstPass, all;
     // However the paste ends (an exception of the object model included), the notifications
@@ -308,7 +352,10 @@ void ObjectClipboard::paste(DbManager& m) {
         if (!entry || !entry->getIsPrimary()) continue;
         ODBObjectPtr object(getItem(i));
         ODBObjectPtr result = inTarget(m, pasteObject(m, object, {}, firstPass, entry->getSourceParentId(), false));
-        if (!result) continue;
+        if (!result) {
+            if (MString why = pasteRefusal(m, object.get()); !why.empty()) refused.push_back(std::move(why));
+            continue;
+        }
         m.lastPastedObject = result;
         setLocationQuietly(m, result.get());
         primaryResults.emplace_back(object->getId(), result);
@@ -328,17 +375,18 @@ void ObjectClipboard::paste(DbManager& m) {
     // A reference that names a pasted object points at its copy, not at a second one.
     for (auto& [id, result] : primaryResults) m.pastedCopies.emplace(id, result);
     if (!all.empty()) {
+        const std::vector<PasteEntry> entries = readEntries(*this);
+        DocumentsOfTakenNames documents(m, entries);
         // Each round may paste what the round before pasted refers to; a round per entry (and
         // one more) reaches everything the clipboard holds, so more rounds would only grow it.
+        // Before each, the links of what came follow the documents of taken names.
         const size_t rounds = static_cast<size_t>(getCount()) + 1;
-        for (size_t round = 0; round < rounds; ++round) {
+        for (size_t round = 0;; ++round) {
+            documents.follow(m, all);
+            if (round == rounds) break;
             const size_t before = all.size();
             pasteRemainingItems(m, *this, all, scope);
             if (all.size() == before) break;
         }
-        // What the documents brought along refer to in turn comes in one more round.
-        const size_t before = all.size();
-        bringDocumentsOfTakenNames(m, *this, all);
-        if (all.size() != before) pasteRemainingItems(m, *this, all, scope);
     }
 }

@@ -517,6 +517,91 @@ ODBObjectPtr pasteObject(DbManager& m, ODBObjectPtr object, ODBObjectPtr related
     return result;
 }
 
+namespace {
+
+MString classWord(DbObjectClass cls) {
+    const orvadb::ClassMeta* c = orvadb::classMeta(cls);
+    return orvadb::fromUtf8(c ? c->name : "element");
+}
+
+// "a DiagLayer", "an EcuMem".
+MString withArticle(const MString& word) {
+    const bool vowel = !word.empty() && MString(u"AEIOU").find(word.front()) != MString::npos;
+    return (vowel ? u"an " : u"a ") + word;
+}
+
+// An element as the user knows it: its class and short name.
+MString named(const ODBObject* o) {
+    const MString name = o->getShortName();
+    return classWord(o->getClassId()) + (name.empty() ? MString() : u" \"" + name + u"\"");
+}
+
+// What the row's owner is, in words.
+MString ownerWords(const InsertionRow& row) {
+    auto anyOf = [](std::initializer_list<DbObjectClass> classes) {
+        MString text;
+        size_t left = 0;
+        for (DbObjectClass c : classes) left += c != 0;
+        for (DbObjectClass c : classes) {
+            if (!c) continue;
+            text += withArticle(classWord(c));
+            --left;
+            text += left > 1 ? u", " : left == 1 ? u" or " : u"";
+        }
+        return text;
+    };
+    switch (row.owner) {
+    case O::Cast:
+    case O::Pin: {
+        const auto& o = row.owners;
+        return anyOf({o[0], o[1], o[2], o[3], o[4]});
+    }
+    case O::LayerOrContainer: return u"a DiagLayer, or a DiagLayerContainer that holds one";
+    case O::MemOfEcuMem: return anyOf({eOmxClass_Mem, eOmxClass_EcuMem});
+    case O::DtcsOfDtcDop: return anyOf({eOmxClass_DtcDop});
+    case O::ParamHolder: return anyOf({eOmxClass_Request, eOmxClass_Response, eOmxClass_Structure, eOmxClass_EnvData});
+    case O::Comparam: return anyOf({eOmxClass_ComparamSubset});
+    case O::Merge: return anyOf({eOmxClass_DiagDataDictionarySpec});
+    }
+    return {};
+}
+
+}  // namespace
+
+MString pasteRefusal(DbManager& m, ODBObject* object) {
+    if (!object) return {};
+    const InsertionRow* row = rowFor(object->getClassId());
+    const MString what = named(object);
+    if (!row) return what + u" can not be pasted.";
+    // The reference mode's notices and questions have spoken (or the user said No).
+    if (row->reuse == R::RowOrDtc && m.pasteAsReference) return {};
+    const ODBObjectPtr target = targetFor(m, *row, {});
+    if (!target) return what + u" was not pasted: it goes into " + ownerWords(*row) + u", and none is chosen. Choose one, then paste again.";
+    if (row->owner == O::Merge) {
+        if (target->isA(eOmxClass_DiagDataDictionarySpec)) return {};
+        return what + u" was not pasted: it goes into " + ownerWords(*row) + u", not into the " + named(target.get()) + u".";
+    }
+    const ODBObjectPtr owner = ownerFor(m, *row, target.get());
+    if (!owner) {
+        if (row->owner == O::LayerOrContainer && target->isA(eOmxClass_DiagLayerContainer))
+            return what + u" was not pasted: the " + named(target.get()) + u" holds no DiagLayer.";
+        return what + u" was not pasted: it goes into " + ownerWords(*row) + u", not into the " + named(target.get()) + u".";
+    }
+    if (row->reuse == R::DataObject && !owner->isA(eOmxClass_DiagDataDictionarySpec))
+        return what + u" was not pasted: only a DataObjectProp goes into the " + named(owner.get()) + u".";
+    return what + u" was not pasted into the " + named(owner.get()) + u".";
+}
+
+ODBObjectPtr pasteDocumentCopy(DbManager& m, ODBObject* document, std::vector<ODBObjectPtr>& newObjects) {
+    const InsertionRow* row = document ? rowFor(document->getClassId()) : nullptr;
+    ODBObjectPtr root(m.getDatabaseRoot().get());
+    if (!row || !root || !document->isA(eOmxClass_OdxCategory)) return {};
+    const orvadb::MemberMeta* list = listOf(*row, root.get(), document->getClassId());
+    ODBObjectPtr copy = list ? insertCopy(document, root.get(), list) : ODBObjectPtr();
+    if (copy) newObjects.push_back(copy);
+    return copy;
+}
+
 ODBObjectPtr findSourceParentInInheritance(DbManager& m, uint32_t sourceParentId, DbObjectClass cls) {
     if (cls != eOmxClass_DtcDop && cls != eOmxClass_Table) return {};
     LayerList layers;

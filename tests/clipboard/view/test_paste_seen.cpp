@@ -6,16 +6,23 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "dialogs/services/DiagServiceDialog.h"
 #include "dialogs/services/MessagePages.h"
 #include "document/resources/commands.h"
+#include "ecuview/EcuViewFrame.h"
+#include "ecuview/EcuViewTreeView.h"
 #include "expertview/ExpertViewFrame.h"
 #include "hub/ItemInfo.h"
 #include "hub/NavigatorClipboard.h"
+#include "hub/OutputView.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
+#include "tests/support/import_testdata.h"
+#include "tests/support/testdata.h"
 #include "tests/clipboard/clipboard_fixture.h"
 
 namespace shelltest {
@@ -486,6 +493,269 @@ TEST_F(PasteSeen, AServicePastedWhereItsNameIsNotInheritedShowsOnceInTheDataNavi
         expectAsFilledAgain(to, variant.get(), tree, shown);
         closeUnsaved({target, source});
     }
+    frame()->SendMessage(WM_CLOSE);
+    pump();
+}
+
+// The number of comparams of each subset of a database, by name.
+std::map<std::string, uint32_t> subsets(ODBObject* root) {
+    std::map<std::string, uint32_t> out;
+    const orvadb::MemberMeta* list = memberOf(root, "ComparamSubsets");
+    for (uint32_t i = 0, n = orvadb::getItemCount(root, list); i < n; ++i) {
+        ODBObject* s = orvadb::getItem(root, list, i);
+        out[cliptest::name(s)] = orvadb::getItemCount(s, memberOf(s, "Comparams"));
+    }
+    return out;
+}
+
+// The documents that the links below o name (their DOCREF), each once.
+std::set<std::string> documentsNamedBelow(ODBObject* o) {
+    std::set<std::string> out;
+    for (std::vector<ODBObject*> stack{o}; !stack.empty();) {
+        ODBObject* x = stack.back();
+        stack.pop_back();
+        for (const ODBReferencePtr& r : orvadb::ownReferences(x))
+            if (r->getKind() == ODBReference::OdxLink && !r->getDocRef().empty()) out.insert(kelmot::test::u8(CString(r->getDocRef())));
+        for (uint32_t l = 0; l < x->getListCount(); ++l)
+            for (uint32_t i = 0; i < x->getChildCount(l); ++i) stack.push_back(x->getChild(l, i));
+    }
+    return out;
+}
+
+// Selects the Category Navigator's node of those captions and gives it the focus.
+void selectLocation(CKelEdiXDoc* t, std::vector<const char16_t*> captions) {
+    CLocationTree* tree = dynamic_cast<CExpertViewFrame*>(t->getExpertViewFrame())->locationTree();
+    CLocationTree::CaptionPath path;
+    for (const char16_t* c : captions) path.push_back(CString(c));
+    HTREEITEM node = tree->itemOfCaptions(path);
+    ASSERT_TRUE(node) << kelmot::test::u8(CString(captions.back()));
+    tree->GetTreeCtrl().SelectItem(node);
+    pump();
+    tree->SetFocus();
+    pump();
+}
+
+void ctrlV(CWnd* w) {
+    kelmot::test::pressKey(w, Qt::Key_V, Qt::ControlModifier);
+    pump();
+}
+
+// The ODXLINK findings of F7 on the document.
+std::vector<std::string> checkedLinks(CKelEdiXDoc* doc, COutputView* output) {
+    output->clearChannel(kOutputConsistency, false);
+    doc->OnCheckDatabase();
+    output->flush();
+    std::vector<std::string> links;
+    if (COutputLineList* lines = output->getChannelLines(kOutputConsistency))
+        for (const COutputLine* l : *lines)
+            if (kelmot::test::u8(l->m_text).find("ODXLINK") != std::string::npos) links.push_back(kelmot::test::u8(l->m_text));
+    return links;
+}
+
+// Every road of Paste and Paste all, from the Category Navigator's categories and nodes, the Data
+// Navigator's element nodes and the ECU-View. Copied from somersault, its comparam spec or its
+// container lands in a database made from the UDS_on_CAN template, whose ISO_15765_2 and
+// ISO_15765_3 are other documents of those names: the clipboard's come along under free names,
+// the pasted links follow them and the template's keep its own; F7 finds no link open and
+// nothing is said. Where the target's documents are the clipboard's own, the links keep them. An element pasted where nothing takes it (a service on any category of an
+// empty database) is left out with one word saying why, and nothing changes.
+TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
+    const std::filesystem::path data = kelmot::test::testdataDir();
+    const std::filesystem::path somersault = data / "odxtools/somersault.pdx";
+    const std::filesystem::path bin = kelmot::test::binaryDir() / "bin";
+    if (data.empty() || !std::filesystem::exists(somersault)) GTEST_SKIP() << "somersault.pdx absent";
+    if (!std::filesystem::exists(bin / "templates/odx/UDS_on_CAN")) GTEST_SKIP() << "no protocol templates";
+    enum class Copied { Spec, Container, Service, Request, Dop };
+    enum class Into { Template, TemplateWithEcu, Somersault, Empty, EmptyContainer };
+    struct Road {
+        std::string what;
+        Copied copied;
+        Into into;
+        std::function<void(CKelEdiXDoc*)> go;
+        const char* said;   // null: nothing; else what the one message box says
+    };
+    auto onCategory = [](const char16_t* category, bool all) {
+        return [category, all](CKelEdiXDoc* t) {
+            ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", category}));
+            if (all) command(t, ID_EDIT_PASTE_ALL);
+            else ctrlV(evFrame(t)->locationTree());
+        };
+    };
+    std::vector<Road> roads = {
+        {"the spec, Ctrl+V on its category", Copied::Spec, Into::Template, onCategory(u"Communication Parameter Specifications", false), nullptr},
+        {"the spec, Paste all on its category", Copied::Spec, Into::Template, onCategory(u"Communication Parameter Specifications", true), nullptr},
+        {"the spec, Ctrl+V on the template's container", Copied::Spec, Into::Template,
+         [](CKelEdiXDoc* t) {
+             ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", u"Diagnostic Layer Containers", u"UDS_on_CAN"}));
+             ctrlV(evFrame(t)->locationTree());
+         }, nullptr},
+        {"the spec, Ctrl+V on a service of the Data Navigator", Copied::Spec, Into::Template,
+         [](CKelEdiXDoc* t) {
+             DbManager* m = t->getDbManager();
+             ODBObjectPtr protocol = item(item(m->getDatabaseRoot().object(), "DiagLayerContainers").get(), "Protocols");
+             m->setCurrentLocation(protocol.get());
+             m->selectElement(item(protocol.get(), "DiagComms").get(), true);
+             pump();
+             evFrame(t)->itemTree()->SetFocus();
+             pump();
+             ctrlV(evFrame(t)->itemTree());
+         }, nullptr},
+        {"the spec, Ctrl+V in the ECU-View", Copied::Spec, Into::TemplateWithEcu,
+         [](CKelEdiXDoc* t) {
+             auto* ecu = dynamic_cast<CEcuViewChildFrame*>(t->getEcuViewFrame());
+             ASSERT_TRUE(ecu);
+             ecu->tree()->SetFocus();
+             pump();
+             ctrlV(ecu->tree());
+         }, nullptr},
+        {"the spec, Ctrl+V on its category where its own documents are", Copied::Spec, Into::Somersault,
+         onCategory(u"Communication Parameter Specifications", false), nullptr},
+        {"the container, Ctrl+V on its category", Copied::Container, Into::Template, onCategory(u"Diagnostic Layer Containers", false), nullptr},
+        {"the container, Paste all on its category", Copied::Container, Into::Template, onCategory(u"Diagnostic Layer Containers", true), nullptr},
+        {"a request, Ctrl+V on a container without layers", Copied::Request, Into::EmptyContainer,
+         [](CKelEdiXDoc* t) {
+             ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", u"Diagnostic Layer Containers", u"C"}));
+             ctrlV(evFrame(t)->locationTree());
+         }, "was not pasted: the DiagLayerContainer \"C\" holds no DiagLayer."},
+        {"a DOP, Ctrl+V on the comparam subsets", Copied::Dop, Into::Empty, onCategory(u"Communication Parameter Subsets", false),
+         "was not pasted: it goes into a DiagDataDictionarySpec, a ConfigDataDictionarySpec or a ComparamSubset, and none is chosen."},
+    };
+    for (const char16_t* category : {u"Communication Parameter Specifications", u"Communication Parameter Subsets",
+                                     u"Diagnostic Layer Containers", u"ECU Configurations", u"Function Dictionaries",
+                                     u"Vehicle Information Specifications", u"Flash", u"Multiple ECU Job Specifications"})
+        for (const bool all : {false, true})
+            roads.push_back({std::string("a service, ") + (all ? "Paste all" : "Ctrl+V") + " on the " +
+                                 kelmot::test::u8(CString(category)) + " of an empty database",
+                             Copied::Service, Into::Empty, onCategory(category, all),
+                             "was not pasted: it goes into a DiagLayer, and none is chosen. Choose one, then paste again."});
+
+    ::setenv("BRAMKIT_INSTALLATION_PATH", bin.c_str(), 1);
+    ASSERT_TRUE(start());
+    setForceProject(0);
+    setShowSwitchDlgAlways(0);
+    QDir().mkpath(path("db"));
+    createFromTemplate(path("db/template.qyd"), u"UDS_on_CAN");
+    ASSERT_EQ(app_->openDocuments().size(), 1u);
+    CKelEdiXDoc* made = app_->openDocuments()[0];
+    const std::map<std::string, uint32_t> templateSubsets = subsets(made->getDbManager()->getDatabaseRoot().object());
+    ASSERT_EQ(templateSubsets.count("ISO_15765_2"), 1u);
+    save(made);
+    made->OnCloseDocument();
+    pump();
+    makeDatabase(path("db/empty.qyd"), {});
+    makeDatabase(path("db/container.qyd"), {u"C"});
+    {
+        ODB* db = createKelmotDb(MString(cs(path("db/somersault.qyd")).GetString()).c_str());
+        ASSERT_TRUE(db && kelmot::test::importTestFile(db, "odxtools/somersault.pdx"));
+        OmxKelmotDbPtr(db->getRoot())->setConsistencyState(0);
+        ASSERT_TRUE(db->write());
+        db->release();
+    }
+
+    auto* source = dynamic_cast<CKelEdiXDoc*>(app_->OpenDocumentFile(CString::FromUtf8(somersault.string()), false));
+    pump();
+    ASSERT_TRUE(source && evFrame(source));
+    DbManager* from = source->getDbManager();
+    ODBObject* sourceRoot = from->getDatabaseRoot().object();
+    const std::map<std::string, uint32_t> sourceSubsets = subsets(sourceRoot);
+    ODBObjectPtr sourceContainer = item(sourceRoot, "DiagLayerContainers");
+    ODBObjectPtr sourceSpec(orvadb::findItem(sourceRoot, memberOf(sourceRoot, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2"));
+    ASSERT_TRUE(sourceContainer && sourceSpec);
+    ODBObjectPtr base = item(sourceContainer.get(), "BaseVariants");
+    ODBObjectPtr dictionary(orvadb::getChildObject(base.get(), memberOf(base.get(), "DiagDataDictionarySpec")));
+    int n = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        // Copied as the author does: the spec or container in the Category Navigator, an element
+        // of the base variant in the Data Navigator.
+        if (road.copied == Copied::Spec || road.copied == Copied::Container) {
+            ASSERT_TRUE(evFrame(source)->locationTree()->selectByPath(
+                CString((road.copied == Copied::Spec ? sourceSpec : sourceContainer)->getPath()), false));
+            pump();
+            evFrame(source)->locationTree()->SetFocus();
+        } else {
+            from->setCurrentLocation(base.get());
+            from->selectElement(road.copied == Copied::Service   ? item(base.get(), "DiagComms").get()
+                                : road.copied == Copied::Request ? item(base.get(), "Requests").get()
+                                                                 : item(dictionary.get(), "DataObjectProps").get(),
+                                true);
+            pump();
+            evFrame(source)->itemTree()->SetFocus();
+        }
+        pump();
+        command(source, ID_EDIT_COPY);
+        ASSERT_GT(frame()->objectClipboard().getCount(), 0);
+
+        const std::string name = "db/target" + std::to_string(++n) + ".qyd";
+        const QString file = path(name.c_str());
+        const char* made = road.into == Into::Empty            ? "db/empty.qyd"
+                           : road.into == Into::EmptyContainer ? "db/container.qyd"
+                           : road.into == Into::Somersault     ? "db/somersault.qyd"
+                                                               : "db/template.qyd";
+        ASSERT_TRUE(QFile::copy(path(made), file));
+        CKelEdiXDoc* target = nullptr;
+        if (road.into == Into::TemplateWithEcu) {
+            changeDatabase(file, [](OmxKelmotDbPtr& root) {
+                OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(0);
+                OmxBaseVariantPtr base = container->appendBaseVariants();
+                base->setShortName(u"BV");
+                base->appendParentRefs(eOmxClass_ProtocolParentRef)->setTargetTarget(container->getProtocols(0).get());
+            });
+            target = openInEcuView(file);
+        } else {
+            target = open(name.c_str());
+        }
+        ASSERT_TRUE(target);
+        DbManager* to = target->getDbManager();
+        ODBObject* root = to->getDatabaseRoot().object();
+        const uint32_t undoSteps = to->getDatabase()->getUndoCount();
+        {
+            kelmot::test::PromptScript script;
+            if (road.said) script.messageBox(u"was not pasted", IDOK);
+            ASSERT_NO_FATAL_FAILURE(road.go(target));
+            pump();
+            EXPECT_EQ(script.remaining(), 0u) << "the word that the paste left something out";
+            if (road.said) {
+                ASSERT_EQ(script.log().size(), 1u);
+                EXPECT_NE(kelmot::test::u8(script.log().front()).find(road.said), std::string::npos)
+                    << kelmot::test::u8(script.log().front());
+            }
+        }
+        if (road.said) {
+            to->getDatabase()->commit(true);
+            EXPECT_EQ(to->getDatabase()->getUndoCount(), undoSteps) << "nothing pasted";
+            closeUnsaved({target});
+            continue;
+        }
+        if (road.into == Into::Somersault) {
+            // The same documents: the pasted spec, beside its original, keeps naming them.
+            EXPECT_EQ(subsets(root), sourceSubsets);
+            ODBObjectPtr pasted(orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2_1"));
+            ASSERT_TRUE(pasted);
+            const std::set<std::string> named = documentsNamedBelow(pasted.get());
+            EXPECT_TRUE(named.count("ISO_15765_2") && !named.count("ISO_15765_2_1"));
+        } else {
+            // The template's documents as they were; somersault's beside them, under free names
+            // where the template's bear theirs.
+            std::map<std::string, uint32_t> expected = templateSubsets;
+            for (const auto& [subset, comparams] : sourceSubsets)
+                expected[templateSubsets.count(subset) ? subset + "_1" : subset] = comparams;
+            EXPECT_EQ(subsets(root), expected);
+            ODBObjectPtr pasted(road.copied == Copied::Spec
+                                    ? orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"ISO_15765_3_on_ISO_15765_2")
+                                    : orvadb::findItem(root, memberOf(root, "DiagLayerContainers"), u"somersault"));
+            ASSERT_TRUE(pasted);
+            const std::set<std::string> named = documentsNamedBelow(pasted.get());
+            EXPECT_TRUE(named.count("ISO_15765_2_1")) << "the pasted links follow the clipboard's document";
+            EXPECT_FALSE(named.count("ISO_15765_2") || named.count("ISO_15765_3"));
+            ODBObjectPtr own(orvadb::findItem(root, memberOf(root, "ComparamSpecs"), u"UDS_on_CAN_CPS"));
+            ASSERT_TRUE(own);
+            EXPECT_EQ(documentsNamedBelow(own.get()), (std::set<std::string>{"ISO_15765_2", "ISO_15765_3"}));
+        }
+        EXPECT_EQ(checkedLinks(target, frame()->outputBar().getView()), std::vector<std::string>{});
+        closeUnsaved({target});
+    }
+    closeUnsaved({source});
     frame()->SendMessage(WM_CLOSE);
     pump();
 }
