@@ -574,21 +574,20 @@ TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
         std::function<void(CKelEdiXDoc*)> go;
         const char* said;   // null: nothing; else what the one message box says
     };
-    auto onCategory = [](const char16_t* category, bool all) {
-        return [category, all](CKelEdiXDoc* t) {
-            ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", category}));
+    // Ctrl+V or Paste all on the Category Navigator's node of those captions.
+    auto onNode = [](std::vector<const char16_t*> captions, bool all) {
+        return [captions, all](CKelEdiXDoc* t) {
+            ASSERT_NO_FATAL_FAILURE(selectLocation(t, captions));
             if (all) command(t, ID_EDIT_PASTE_ALL);
             else ctrlV(evFrame(t)->locationTree());
         };
     };
+    auto onCategory = [&onNode](const char16_t* category, bool all) { return onNode({u"ODX", category}, all); };
     std::vector<Road> roads = {
         {"the spec, Ctrl+V on its category", Copied::Spec, Into::Template, onCategory(u"Communication Parameter Specifications", false), nullptr},
         {"the spec, Paste all on its category", Copied::Spec, Into::Template, onCategory(u"Communication Parameter Specifications", true), nullptr},
         {"the spec, Ctrl+V on the template's container", Copied::Spec, Into::Template,
-         [](CKelEdiXDoc* t) {
-             ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", u"Diagnostic Layer Containers", u"UDS_on_CAN"}));
-             ctrlV(evFrame(t)->locationTree());
-         }, nullptr},
+         onNode({u"ODX", u"Diagnostic Layer Containers", u"UDS_on_CAN"}, false), nullptr},
         {"the spec, Ctrl+V on a service of the Data Navigator", Copied::Spec, Into::Template,
          [](CKelEdiXDoc* t) {
              DbManager* m = t->getDbManager();
@@ -599,6 +598,20 @@ TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
              evFrame(t)->itemTree()->SetFocus();
              pump();
              ctrlV(evFrame(t)->itemTree());
+         }, nullptr},
+        {"the spec, Ctrl+V in the parameter grid of a request's page", Copied::Spec, Into::Template,
+         [](CKelEdiXDoc* t) {
+             DbManager* m = t->getDbManager();
+             ODBObjectPtr protocol = item(item(m->getDatabaseRoot().object(), "DiagLayerContainers").get(), "Protocols");
+             m->setCurrentLocation(protocol.get());
+             m->selectElement(item(protocol.get(), "Requests").get(), true);
+             pump(5);
+             auto* requestPage = dynamic_cast<CRequestDialog*>(page(t));
+             ASSERT_TRUE(requestPage);
+             CEditListControl* list = &requestPage->grid();
+             list->SetFocus();
+             pump();
+             ctrlV(list);
          }, nullptr},
         {"the spec, Ctrl+V in the ECU-View", Copied::Spec, Into::TemplateWithEcu,
          [](CKelEdiXDoc* t) {
@@ -613,10 +626,7 @@ TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
         {"the container, Ctrl+V on its category", Copied::Container, Into::Template, onCategory(u"Diagnostic Layer Containers", false), nullptr},
         {"the container, Paste all on its category", Copied::Container, Into::Template, onCategory(u"Diagnostic Layer Containers", true), nullptr},
         {"a request, Ctrl+V on a container without layers", Copied::Request, Into::EmptyContainer,
-         [](CKelEdiXDoc* t) {
-             ASSERT_NO_FATAL_FAILURE(selectLocation(t, {u"ODX", u"Diagnostic Layer Containers", u"C"}));
-             ctrlV(evFrame(t)->locationTree());
-         }, "was not pasted: the DiagLayerContainer \"C\" holds no DiagLayer."},
+         onNode({u"ODX", u"Diagnostic Layer Containers", u"C"}, false), "was not pasted: the DiagLayerContainer \"C\" holds no DiagLayer."},
         {"a DOP, Ctrl+V on the comparam subsets", Copied::Dop, Into::Empty, onCategory(u"Communication Parameter Subsets", false),
          "was not pasted: it goes into a DiagDataDictionarySpec, a ConfigDataDictionarySpec or a ComparamSubset, and none is chosen."},
     };
