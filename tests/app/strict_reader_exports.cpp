@@ -8,6 +8,8 @@
 #include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/odx_internal.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "tests/support/strict_reader.h"
 
 namespace strict_reader {
@@ -91,6 +93,19 @@ const ReaderFault kReaderFaults[] = {
      "</BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>\n"},
 };
 
+// A package whose index.xml lists a file it does not hold is refused here: a reader that reads
+// the members only would not notice. Empty when the index lists only what the package holds.
+std::string unheldIndexFiles(const std::filesystem::path& package) {
+    odx::PdxArchive zip;
+    std::string error, index;
+    if (!zip.open(package.string(), odx::getPdxExtractLimit(), error)) return "it cannot be opened: " + error;
+    if (!zip.read("index.xml", index, error)) return "it holds no index.xml: " + error;
+    std::string unheld;
+    for (const auto& [name, mime] : odx::catalogFileList(index))
+        if (!zip.contains(name)) unheld += " \"" + name + "\"";
+    return unheld.empty() ? "" : "index.xml lists files it does not hold:" + unheld;
+}
+
 bool readersOwn(const std::string& verdict) {
     for (const ReaderFault& f : kReaderFaults)
         if (verdict == f.refusal) return true;
@@ -119,11 +134,11 @@ void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesy
         EXPECT_EQ(verdicts[i].refusal, kReaderFaults[i].refusal) << "the reader's fault is not as noted: " << kReaderFaults[i].validFile;
     for (size_t i = 0; i < judged.size(); ++i) {
         const Judged& j = judged[i];
+        if (!j.errors.empty() && !j.whateverF7Says) continue;   // F7 says why, and the export may refuse
         if (!j.exported.empty()) {
             ADD_FAILURE() << j.road << ": " << j.exported;
             continue;
         }
-        if (!j.errors.empty() && !j.whateverF7Says) continue;   // F7 says why
         std::string refusals;
         auto judge = [&](const std::string& kind, const kelmot::test::StrictVerdict& verdict, bool whole) {
             if (!verdict.refusal.empty() && !readersOwn(verdict.refusal)) refusals += "\n  " + kind + ": " + verdict.refusal;
@@ -134,8 +149,11 @@ void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesy
         judge("ODX", verdicts[first[i]], true);
         judge("PDX", verdicts[first[i] + 1], true);
         // A catalog's package holds what the catalog lists, not always every document.
-        for (size_t p = 0; p < j.packages.size(); ++p)
-            judge("the package of the catalog " + j.packages[p].first, verdicts[first[i] + 2 + p], false);
+        for (size_t p = 0; p < j.packages.size(); ++p) {
+            const std::string kind = "the package of the catalog " + j.packages[p].first;
+            judge(kind, verdicts[first[i] + 2 + p], false);
+            if (const std::string unheld = unheldIndexFiles(j.packages[p].second); !unheld.empty()) refusals += "\n  " + kind + ": " + unheld;
+        }
         if (!refusals.empty())
             ADD_FAILURE() << j.road << (j.whateverF7Says ? ": the strict reader refuses the export of what it took"
                                                          : ": F7 finds no error, and the strict reader refuses the export")

@@ -39,7 +39,8 @@ struct Judged {
 Judged checkAndExport(ODB* db, const std::string& road, const std::filesystem::path& folder);
 
 // Loads every export with the strict reader in one run of it, and fails for each database that F7
-// finds no error in and whose ODX or PDX export (or a catalog's package) the reader refuses,
+// finds no error in and whose export failed, whose ODX or PDX export (or a catalog's package) the
+// reader refuses, or a catalog's package whose index.xml lists a file the package does not hold,
 // naming its road and the reader's first refusal; and where it takes an export that lacks a document. A refusal that is the reader's own fault (it refuses valid ODX so, shown
 // by a small valid file it is given beside them) is no fault of the export; a fault the reader no
 // longer has fails too, so that the list of them stays true. folder takes those small files.

@@ -1,6 +1,6 @@
 // Random edits through the model, from a fixed seed, of a small database that F7 passes and the
 // strict reader loads: a member set, cleared, a child added or deleted, a reference moved, a value
-// out of range. Wherever F7 then finds no error, the strict reader loads the export; a case where
+// out of range, a FILE of its catalog added, removed or renamed. Wherever F7 then finds no error, the strict reader loads the export; a case where
 // it does not fails with the seed and the edits. KELMOT_STRICT_READER_CASES sets how many cases
 // (800 by default), KELMOT_STRICT_READER_SEED the first seed: a failing case is run again alone
 // with its seed and 1 case.
@@ -95,11 +95,21 @@ const char* const kStartLayers = R"(<?xml version="1.0" encoding="UTF-8"?>
 </BASE-VARIANT></BASE-VARIANTS></DIAG-LAYER-CONTAINER></ODX>
 )";
 
-// A new database of the start files.
+// The names a catalog's FILE is given: the start's documents, none, and one the database lacks.
+const char* const kFileNames[] = {"C.odx-d", "CPS.odx-c", "CS.odx-cs", "", "nosuch.odx-d"};
+
+// A new database of the start files, and a catalog of its three documents, one A-block each.
 ODB* startDatabase(const std::vector<MString>& files) {
     ODB* db = createKelmotDb(nullptr);
     ImportSettings settings;
     EXPECT_TRUE(importODXToDatabase(db, files, nullptr, settings, nullptr));
+    OmxCatalogPtr catalog = OmxKelmotDbPtr(db->getRoot())->appendCatalogs();
+    catalog->setShortName(u"PDX");
+    for (const char* name : {"C.odx-d", "CPS.odx-c", "CS.odx-cs"}) {
+        OmxAblockPtr ablock = catalog->appendAblocks();
+        ablock->setShortName(orvadb::fromUtf8("A" + std::to_string(catalog->getAblocksCount())));
+        ablock->appendFiles()->setContent(orvadb::fromUtf8(name));
+    }
     db->commit(true);
     return db;
 }
@@ -131,7 +141,8 @@ public:
         objectsBelow(m_db->getRoot().object(), all);
         if (all.empty()) return "";
         ODBObject* o = all[pick(all.size())];
-        switch (pick(6)) {
+        switch (pick(7)) {
+        case 6: return editCatalog();
         case 0: return setValue(o, false);
         case 1: return clear(o);
         case 2: return addChild(o);
@@ -210,6 +221,42 @@ private:
         const ClassMeta* k = pickOf(kinds);
         ODBObjectPtr made = orvadb::createObject(o, m, k->id);
         return made ? "added " + where(made.get()) + " to " + m->name : "";
+    }
+
+    // A FILE of the catalog added (to an A-block of its own or beside another), removed, or renamed.
+    std::string editCatalog() {
+        OmxKelmotDbPtr root = m_db->getRoot();
+        if (!root->getCatalogsCount()) return "";
+        OmxCatalogPtr catalog = root->getCatalogs(0);
+        std::vector<OmxFilePtr> files;
+        for (uint32_t a = 0; a < catalog->getAblocksCount(); ++a)
+            for (uint32_t f = 0; f < catalog->getAblocks(a)->getFilesCount(); ++f) files.push_back(catalog->getAblocks(a)->getFiles(f));
+        const std::string name = kFileNames[pick(std::size(kFileNames))];
+        switch (files.empty() ? 0 : pick(3)) {
+        case 0: {
+            OmxAblockPtr ablock;
+            if (catalog->getAblocksCount() && pick(2)) {
+                ablock = catalog->getAblocks(static_cast<uint32_t>(pick(catalog->getAblocksCount())));
+            } else {
+                ablock = catalog->appendAblocks();
+                ablock->setShortName(orvadb::fromUtf8("A" + std::to_string(catalog->getAblocksCount()) + "_New"));
+            }
+            OmxFilePtr file = ablock->appendFiles();
+            file->setContent(orvadb::fromUtf8(name));
+            return "added the FILE \"" + name + "\" to " + where(ablock.object());
+        }
+        case 1: {
+            OmxFilePtr file = pickOf(files);
+            const std::string what = where(file.object()) + " \"" + orvadb::toUtf8(file->getContent()) + "\"";
+            return orvadb::removeObject(file.object()) ? "removed the FILE " + what : "";
+        }
+        default: {
+            OmxFilePtr file = pickOf(files);
+            const std::string was = orvadb::toUtf8(file->getContent());
+            file->setContent(orvadb::fromUtf8(name));
+            return "renamed the FILE " + where(file.object()) + " \"" + was + "\" to \"" + name + "\"";
+        }
+        }
     }
 
     std::string moveReference(ODBObject* o, const std::vector<ODBObject*>& all) {

@@ -4,10 +4,13 @@
 #include "tests/app/new_element_roads.h"
 #include "tests/app/strict_reader_exports.h"
 
+#include "dialogs/admin/ABlockDialog.h"
 #include "document/resources/commands.h"
 #include "ecuview/resources/resource.h"
 #include "expertview/ExpertViewDialogs.h"
 #include "navigators/LocationDialogs.h"
+#include "panels/NameEntryDialogs.h"
+#include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxprompt.h"
 #include "tests/support/strict_reader.h"
 #include "tests/support/test_paths.h"
@@ -401,6 +404,97 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
         pump();
     });
 
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+// A catalog as the author makes one: the PDX wizard finished, or New PDX with a name; an A-block by
+// New data on its A-blocks; and FILE rows by New in the A-block page's Files grid, each Content
+// typed. Where F7 finds no error, the catalog's package loads; the layers' document alone lacks
+// the comparam spec of its protocol, which F7 names.
+TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheCatalogsPackage) {
+    AfxSetUnexpectedPromptHandler([this](const AfxPromptRequest& r) {
+        prompts.push_back(orvadb::toUtf8(MString((r.text.IsEmpty() ? r.className : r.text).GetString())));
+    });
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    OmxKelmotDbPtr root = manager->getDatabaseRoot();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } catalogs[] = {
+        {"the PDX wizard", [this] {
+             atBase();
+             PromptScript script;
+             script.dialog(IDD_PELLACOR_PDX_WIZARD, [](CDialog& d) {
+                 d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"PDX_Wizard");
+                 d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+                 return static_cast<int>(ID_WIZFINISH);
+             });
+             command(evFrame(), kelmot::ev::ID_NEW_PDX_WITH_WIZARD);
+             pump();
+             EXPECT_EQ(script.remaining(), 0u);
+         }},
+        {"New PDX", [this] {
+             atBase();
+             PromptScript script;
+             script.dialog(IDD_SHORTNAME_DLG, [](CDialog& d) {
+                 static_cast<CShortNameDlg&>(d).m_shortName.SetString(u"PDX_New");
+                 d.EndDialog(IDOK);
+                 return IDOK;
+             });
+             command(evFrame(), kelmot::ev::ID_NEW_PDX_CATALOG);
+             pump();
+             EXPECT_EQ(script.remaining(), 0u);
+         }},
+    };
+    const std::string layers = "C.odx-d", spec = "CPS.odx-c";
+    const struct {
+        const char* name;
+        std::vector<std::string> contents;
+        const char* finding;   // what F7 names in the catalog
+    } files[] = {
+        {"the layers' document, whose comparam spec is not in the catalog", {layers},
+         "Error  106 (E2): Missing required document \"CPS\" (file \"CPS.odx-c\") in catalog"},
+        {"an empty Content", {""}, "Error  106 (E2): Missing required content of FILE"},
+        {"a file the database does not hold", {"nosuch.odx-d"},
+         "Error  106 (E2): Missing required document or file \"nosuch.odx-d\" of FILE"},
+        {"the layers' document and its comparam spec", {layers, spec}, nullptr},
+    };
+    // The A-block made on the catalog's A-blocks in the Data Navigator, its page shown, and a row
+    // of the Files grid for each content.
+    auto typeFiles = [this, root](const std::vector<std::string>& contents) {
+        ASSERT_GT(root->getCatalogsCount(), 0u);
+        OmxCatalogPtr catalog = root->getCatalogs(root->getCatalogsCount() - 1);
+        ASSERT_TRUE(evFrame()->locationTree()->selectByPath(CString(catalog->getPath()), false));
+        pump();
+        newDataOn(eOmxClass_Ablock);
+        ASSERT_EQ(catalog->getAblocksCount(), 1u);
+        // the new A-block chosen in the Data Navigator, as the author does next
+        manager->selectElement(catalog->getAblocks(0).object(), true);
+        pump(5);
+        auto* ablockPage = dynamic_cast<CABlockDialog*>(page());
+        ASSERT_NE(ablockPage, nullptr) << "the A-block's page";
+        for (size_t i = 0; i < contents.size(); ++i) {
+            ablockPage->m_files.SetFocus();
+            manager->notifyNewCommand();
+            pump();
+            ASSERT_EQ(ablockPage->m_files.GetItemCount(), static_cast<int>(i + 1));
+            typeCell(ablockPage->m_files, static_cast<int>(i), 3, orvadb::fromUtf8(contents[i]).c_str());
+            manager->getDatabase()->commit(true);
+        }
+        ASSERT_EQ(catalog->getAblocks(0)->getFilesCount(), contents.size());
+        for (size_t i = 0; i < contents.size(); ++i)
+            EXPECT_EQ(orvadb::toUtf8(catalog->getAblocks(0)->getFiles(static_cast<uint32_t>(i))->getContent()), contents[i]);
+    };
+    for (const auto& c : catalogs)
+        for (const auto& f : files) {
+            judge(std::string(c.name) + ", FILEs of " + f.name, [&] {
+                c.make();
+                typeFiles(f.contents);
+            });
+            if (f.finding) EXPECT_NE(judged.back().errors.find(f.finding), std::string::npos) << judged.back().road << "\n" << judged.back().errors;
+            else EXPECT_EQ(judged.back().errors, "") << judged.back().road;
+        }
     expectCleanMeansLoaded(judged, scratch / "reader");
 }
 

@@ -72,6 +72,7 @@ struct ClassPlan {
     bool codedType = false;                      // a DIAG-CODED-TYPE of any kind
     bool reserved = false;                       // a RESERVED parameter
     bool structure = false;                      // a STRUCTURE or ENV-DATA
+    bool catalog = false;                        // a PDX catalog
     // A DTC-DOP's DTCS and a TABLE: their items and the references to more, each with its key.
     const MemberMeta* keyedItems = nullptr;
     const MemberMeta* keyedRefs = nullptr;
@@ -126,6 +127,7 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.codedType = c->isA(classMeta(eOmxClass_DiagCodedType));
     p.reserved = c->id == eOmxClass_ParamReserved;
     p.structure = c->isA(classMeta(eOmxClass_BasicStructure));
+    p.catalog = c->id == eOmxClass_Catalog;
     if (c->id == eOmxClass_Dtcs) {
         p.keyedItems = c->member("Dtcs");
         p.keyedRefs = c->member("DtcRefs");
@@ -342,6 +344,7 @@ private:
         if (plan.comparam) checkComparamDefault(OmxComparamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
+        if (plan.catalog) checkCatalog(o);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
             finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
         if (const MemberMeta* sn = o->getClassMeta()->shortName) {
@@ -595,15 +598,31 @@ private:
     // The scales of a TEXTTABLE are the texts of the values between their limits: each needs its
     // LOWER-LIMIT (the UPPER-LIMIT is the same where it is left out).
     // A file a document names beside it goes with the documents: a strict reader of a package
-    // refuses one whose file it lacks.
+    // refuses one whose file it lacks. The catalogs that hold the document name what their package
+    // lacks; a document of no catalog goes with the files of any.
     void checkAuxiliaryFile(ODBObject* o, const ClassPlan& plan) {
         const std::string name = getTextUtf8(o, plan.auxiliaryFile);
         if (name.empty() || !m_db || (plan.latebound && hasValue(o, plan.latebound) && getBool(o, plan.latebound))) return;
+        if (!m_catalogDocuments) m_catalogDocuments = documentsOfCatalogs(m_db);
+        for (const ODBObject* a = o; a; a = a->getParent())
+            if (a->isA(kCategory)) {
+                if (m_catalogDocuments->count(a)) return;
+                break;
+            }
         if (!m_heldFiles) m_heldFiles = heldAuxiliaryFiles(m_db);
         if (m_heldFiles->count(name)) return;
         finding(kMissingRequired, o,
                 u"Missing required file " + quoted(fromUtf8(name)) + u" of " + fromUtf8(valueName(plan.auxiliaryFile)) +
                     u": no catalog of the database holds it");
+    }
+
+    // A catalog is a package: each of its FILEs names a document or file the database holds, and
+    // its documents bring every document and file they need.
+    void checkCatalog(ODBObject* catalog) {
+        if (!m_db) return;
+        for (const PackageFault& f : catalogPackageFaults(m_db, catalog))
+            finding(kMissingRequired, f.at, u"Missing required " + fromUtf8(f.text),
+                    f.by ? u", in " + MString(m_paths.of(f.by)) : MString());
     }
 
     // An interval's LOWER-LIMIT does not lie above its UPPER-LIMIT.
@@ -895,6 +914,7 @@ private:
     std::vector<ODBObject*> m_structures;   // the structures met, for the cycles after the walk
     std::unordered_set<const ODBObject*> m_namedScales;   // scales with a limit outside its type
     std::optional<std::set<std::string>> m_heldFiles;   // read when the first file is named
+    std::optional<std::set<const ODBObject*>> m_catalogDocuments;   // the same
 };
 
 const MemberMeta* oidMember(const ClassMeta* c) {

@@ -1,6 +1,7 @@
 #include "platform/orvadb/odx/odx_export.h"
 
 #include "platform/orvadb/file_proxy.h"
+#include "platform/orvadb/internal.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_document.h"
 #include "platform/orvadb/odx/odx_internal.h"
@@ -118,6 +119,38 @@ ContainersByFile containersByFileName(ODB* db)
             out.byName.emplace(proposedName(c), c);
         }
     return out;
+}
+
+// The documents a catalog's FILEs may name: a FILE that refers to its document names that one,
+// whatever file it was read from; the other names are those of the containers' ODX files.
+ContainersByFile catalogContainers(ODB* db, ODBObject* catalog)
+{
+    ContainersByFile containers = containersByFileName(db);
+    if (OmxCatalogPtr c{catalog})
+        for (uint32_t a = 0; a < c->getAblocksCount(); ++a)
+            for (uint32_t f = 0; f < c->getAblocks(a)->getFilesCount(); ++f)
+                if (OmxFilePtr file = c->getAblocks(a)->getFiles(f); file && file->getDocumentRefTarget())
+                    containers.byPath[fs::path(orvadb::toUtf8(file->getContent())).lexically_normal().generic_string()] =
+                        file->getDocumentRefTarget().get();
+    return containers;
+}
+
+// Each FILE of the catalog with the name index.xml gives it (blanks around it are no part of it).
+template <class Each>
+void eachCatalogFile(ODBObject* catalog, Each each)
+{
+    OmxCatalogPtr c(catalog);
+    for (uint32_t a = 0; c && a < c->getAblocksCount(); ++a) {
+        OmxAblockPtr ablock = c->getAblocks(a);
+        for (uint32_t f = 0; ablock && f < ablock->getFilesCount(); ++f) {
+            OmxFilePtr file = ablock->getFiles(f);
+            if (!file)
+                continue;
+            std::string name = orvadb::toUtf8(file->getContent());
+            const size_t from = name.find_first_not_of(" \t\r\n"), to = name.find_last_not_of(" \t\r\n");
+            each(file.object(), from == std::string::npos ? std::string() : name.substr(from, to - from + 1));
+        }
+    }
 }
 
 // The stored paths of the catalog's files that live outside the database, by file name; a
@@ -326,16 +359,19 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
         result = 4;
         return false;
     }
+    // A package that lacks what its documents need, or whose index names what it does not hold,
+    // is refused by a strict reader: none is written.
+    if (const std::vector<PackageFault> faults = catalogPackageFaults(db, catalog); !faults.empty()) {
+        for (const PackageFault& f : faults)
+            out.say("Error: missing required " + f.text +
+                    (f.by ? " (" + orvadb::toUtf8(f.by->getPath()) + ")" : " (" + orvadb::toUtf8(f.at->getPath()) + ")"));
+        out.say("Error: the package of the catalog \"" + orvadb::toUtf8(catalogName) + "\" lacks what it needs; it is not written");
+        result = 4;
+        return false;
+    }
     std::map<std::string, std::string> payloads = catalogPayloads(catalog);
     members.push_back({"index.xml", index, ""});
-    auto containers = containersByFileName(db);
-    // A FILE that names its document writes that document, whatever file it was read from.
-    if (OmxCatalogPtr c{catalog})
-        for (uint32_t a = 0; a < c->getAblocksCount(); ++a)
-            for (uint32_t f = 0; f < c->getAblocks(a)->getFilesCount(); ++f)
-                if (OmxFilePtr file = c->getAblocks(a)->getFiles(f); file && file->getDocumentRefTarget())
-                    containers.byPath[fs::path(orvadb::toUtf8(file->getContent())).lexically_normal().generic_string()] =
-                        file->getDocumentRefTarget().get();
+    const ContainersByFile containers = catalogContainers(db, catalog);
     const auto external = externalFiles(db, catalog);
     std::optional<std::pair<std::map<std::string, std::string>, std::map<std::string, fs::path>>> others;
     bool ok = true;
@@ -386,7 +422,8 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
             members.push_back({name, std::move(bytes), ""});
             continue;
         }
-        out.say("Warning: the catalog's file \"" + name + "\" is not in the database; the package goes without it");
+        out.say("Error: the catalog's file \"" + name + "\" cannot be read; the package is not written");
+        ok = false;
     }
     for (auto& [name, bytes] : payloads)
         if (done.insert(name).second && isSafeArchiveName(name))
@@ -426,6 +463,139 @@ std::set<std::string> heldAuxiliaryFiles(ODB* db)
             if (fs::is_regular_file(path, ec))
                 held.insert(name);
         }
+    }
+    return held;
+}
+
+namespace {
+
+std::string quotedName(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
+
+// The element by which a reference names its target, as a finding names it.
+std::string referenceName(const ODBReference* r, const orvadb::MemberMeta* m)
+{
+    const char* name = r->getKind() == ODBReference::SnRef ? m->snrefName
+                       : r->getKind() == ODBReference::SnPathRef ? m->snpathrefName
+                                                                 : m->xmlName;
+    if (*name)
+        return name;
+    return *m->owner->element ? m->owner->element : m->owner->name;
+}
+
+// What the documents of a package need that it does not hold: each document they refer to and
+// each file they name (a late-bound data file excepted), once per document, at its first use.
+void lacksOfDocuments(ODBObject* catalog, const std::vector<ODBObject*>& documents, const std::set<const ODBObject*>& held,
+                      const std::set<std::string>& files, std::vector<PackageFault>& faults)
+{
+    const std::string inCatalog = " in catalog " + quotedName(orvadb::toUtf8(catalog->getShortName()));
+    for (ODBObject* document : documents) {
+        const std::string its = ": its document " + quotedName(orvadb::toUtf8(document->getShortName()));
+        std::set<const ODBObject*> namedDocuments;
+        std::set<std::string> namedFiles;
+        std::vector<ODBObject*> stack{document};
+        while (!stack.empty()) {
+            ODBObject* x = stack.back();
+            stack.pop_back();
+            const orvadb::ClassMeta* c = x->getClassMeta();
+            for (const orvadb::MemberMeta* m : c->members) {
+                if (!m->holdsReferences())
+                    continue;
+                auto one = [&](ODBReference* r) {
+                    if (!r || !r->getKind())
+                        return;
+                    ODBObjectPtr t(r->getTarget(), false);
+                    ODBObject* needed = t ? containerOf(t.get()) : nullptr;
+                    if (!needed || needed == document || held.count(needed) || !namedDocuments.insert(needed).second)
+                        return;
+                    faults.push_back({catalog, x,
+                                      "document " + quotedName(orvadb::toUtf8(needed->getShortName())) + " (file " +
+                                          quotedName(proposedName(needed)) + ")" + inCatalog + its + " refers to it by " +
+                                          referenceName(r, m) + " " + quotedName(orvadb::toUtf8(r->getTargetText()))});
+                };
+                if (m->kind == orvadb::MemberKind::Ref)
+                    one(orvadb::refHolder(x, m, false));
+                else if (orvadb::RefList* l = orvadb::refList(x, m, false))
+                    for (ODBReference* r : *l)
+                        one(r);
+            }
+            if (const orvadb::MemberMeta* file = auxiliaryFileMember(c)) {
+                const orvadb::MemberMeta* late = c->memberByXml("LATEBOUND-DATAFILE", orvadb::MemberForm::Attr);
+                const std::string name = orvadb::getTextUtf8(x, file);
+                if (!name.empty() && !(late && orvadb::hasValue(x, late) && orvadb::getBool(x, late)) && !files.count(name) &&
+                    namedFiles.insert(name).second)
+                    faults.push_back({catalog, x,
+                                      "file " + quotedName(name) + inCatalog + its + " names it in " +
+                                          (*file->xmlName ? file->xmlName : c->element)});
+            }
+            for (uint32_t l = x->getListCount(); l-- > 0;)
+                for (uint32_t i = x->getChildCount(l); i-- > 0;)
+                    if (ODBObject* child = x->getChild(l, i))
+                        stack.push_back(child);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<PackageFault> catalogPackageFaults(ODB* db, ODBObject* catalog)
+{
+    std::vector<PackageFault> faults;
+    if (!db || !OmxCatalogPtr(catalog))
+        return faults;
+    const ContainersByFile containers = catalogContainers(db, catalog);
+    // The files the package holds beside its documents: all that its package brought along, and
+    // those its FILEs name that the database holds.
+    std::set<std::string> files;
+    for (const auto& e : orvadb::getForeign(catalog))
+        if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
+            files.insert(e.xml.substr(0, nl));
+    const auto external = externalFiles(db, catalog);
+    std::optional<std::set<std::string>> everyCatalogs;
+    std::vector<ODBObject*> documents;
+    std::set<const ODBObject*> held;
+    eachCatalogFile(catalog, [&](ODBObject* file, const std::string& name) {
+        if (name.empty()) {
+            faults.push_back({file, nullptr, "content of FILE: it names no document or file"});
+            return;
+        }
+        if (!isSafeArchiveName(name)) {
+            faults.push_back({file, nullptr, "document or file " + quotedName(name) + " of FILE: a package holds no file outside itself"});
+            return;
+        }
+        if (ODBObject* d = containers.find(fs::path(name).lexically_normal().generic_string())) {
+            if (held.insert(d).second)
+                documents.push_back(d);
+            return;
+        }
+        std::error_code ec;
+        auto x = external.find(name);
+        if (files.count(name) || (x != external.end() && fs::is_regular_file(x->second, ec)))
+            return (void)files.insert(name);
+        if (!everyCatalogs)
+            everyCatalogs = heldAuxiliaryFiles(db);
+        if (everyCatalogs->count(name))
+            return (void)files.insert(name);
+        faults.push_back({file, nullptr, "document or file " + quotedName(name) + " of FILE: the database holds none of that name"});
+    });
+    lacksOfDocuments(catalog, documents, held, files, faults);
+    return faults;
+}
+
+std::set<const ODBObject*> documentsOfCatalogs(ODB* db)
+{
+    std::set<const ODBObject*> held;
+    OmxKelmotDbPtr root = db ? db->getRoot() : OmxKelmotDbPtr();
+    for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
+        ODBObject* catalog = root->getCatalogs(i).object();
+        const ContainersByFile containers = catalogContainers(db, catalog);
+        eachCatalogFile(catalog, [&](ODBObject*, const std::string& name) {
+            if (!name.empty() && isSafeArchiveName(name))
+                if (ODBObject* d = containers.find(fs::path(name).lexically_normal().generic_string()))
+                    held.insert(d);
+        });
     }
     return held;
 }

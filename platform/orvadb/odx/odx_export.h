@@ -75,5 +75,18 @@ const orvadb::MemberMeta* auxiliaryFileMember(const orvadb::ClassMeta* c);
 // with its catalog) and the catalogs' external files that are there to be read.
 std::set<std::string> heldAuxiliaryFiles(ODB* db);
 
+// A fault of a catalog's package, which a strict reader refuses: a FILE that names no document or
+// file the database holds, or a document or file that a document of the package needs and the
+// package lacks (a document it refers to, a file it names).
+struct PackageFault {
+    ODBObject* at = nullptr;   // the FILE, or the catalog
+    ODBObject* by = nullptr;   // the element that needs what the package lacks; null for a FILE's fault
+    std::string text;          // what is missing: "document \"CPS\" (file ...) in catalog ..."
+};
+// Each fault of the catalog's package, in catalog and document order; each lack once per document.
+std::vector<PackageFault> catalogPackageFaults(ODB* db, ODBObject* catalog);
+// The ODX documents that a catalog of the database holds.
+std::set<const ODBObject*> documentsOfCatalogs(ODB* db);
+
 // File extension of a container kind (".odx-d", ...), empty for other classes.
 const char* odxExtensionOf(DbObjectClass cls);

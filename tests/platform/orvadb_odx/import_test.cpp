@@ -698,6 +698,20 @@ TEST(PdxPackages, ExportTakesExternalFilesFromTheirStoredPath)
     db->commit(true);
 
     const std::string written = (dir / "out.pdx").string();
+    // A file that is not where the catalog says (none, or a folder): no package without it.
+    resetCapture();
+    EXPECT_FALSE(writePDXPackage(db, u"cat", orvadb::fromUtf8(written), captureCallback)) << captured().all();
+    EXPECT_FALSE(std::filesystem::exists(written));
+    for (const char* missing : {"gone.bin", "folder.bin"})
+        EXPECT_TRUE(captured().contains(std::string("Error: missing required document or file \"") + missing +
+                                        "\" of FILE: the database holds none of that name"))
+            << missing << "\n" << captured().all();
+    EXPECT_FALSE(captured().contains("\"near.bin\" of FILE")) << captured().all();
+    for (uint32_t i = catalog->getAblocksCount(); i-- > 0;) {
+        const MString name = catalog->getAblocks(i)->getFiles(0)->getContent();
+        if (name == u"gone.bin" || name == u"folder.bin") catalog->removeAblocks(catalog->getAblocks(i).object());
+    }
+    db->commit(true);
     resetCapture();
     ASSERT_TRUE(writePDXPackage(db, u"cat", orvadb::fromUtf8(written), captureCallback)) << captured().all();
     odx::PdxArchive zip;
@@ -711,11 +725,6 @@ TEST(PdxPackages, ExportTakesExternalFilesFromTheirStoredPath)
         ASSERT_TRUE(zip.read(name, text, error)) << name << ": " << error;
         EXPECT_EQ(text, content) << name;
     }
-    for (const char* missing : {"gone.bin", "folder.bin"})
-        EXPECT_TRUE(captured().contains(std::string("Warning: the catalog's file \"") + missing +
-                                        "\" is not in the database; the package goes without it"))
-            << missing << "\n" << captured().all();
-    EXPECT_FALSE(captured().contains("\"near.bin\" is not in the database")) << captured().all();
 }
 
 TEST(OdxExport, WritesEntriesAndNeverLeavesAHalfFile)

@@ -9,6 +9,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx/odx_export.h"
 #include "platform/orvadb/odx/odx_import.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/orvadb/omx.h"
 #include "tests/platform/orvadb_odx/test_support.h"
 #include "tests/support/odx_walk.h"
@@ -742,6 +743,102 @@ TEST(StrictReader, F7NamesAFileTheDocumentsNameThatTheDatabaseDoesNotHold) {
         for (const std::string& l : d.check())
             if (l.find("required file") != std::string::npos) got += l + "\n";
         EXPECT_EQ(got, c.lines);
+    }
+}
+
+// A catalog is a package: F7 names a FILE that names nothing the database holds, and each document
+// or file that a document of the catalog needs and the catalog lacks (the comparam spec of its
+// protocol, the ECU-SHARED-DATA it imports, its job's code file); the export writes no package of
+// such a catalog, and one of a complete catalog lists just what it holds.
+TEST(StrictReader, F7NamesWhatACatalogsPackageLacksAndNoSuchPackageIsWritten) {
+    const std::string spec = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0"><COMPARAM-SPEC ID="CPS"><SHORT-NAME>CPS</SHORT-NAME></COMPARAM-SPEC></ODX>
+)";
+    const std::string shared = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0"><DIAG-LAYER-CONTAINER ID="SHARED"><SHORT-NAME>SHARED</SHORT-NAME><ECU-SHARED-DATAS>
+<ECU-SHARED-DATA ID="ESD"><SHORT-NAME>ESD</SHORT-NAME></ECU-SHARED-DATA></ECU-SHARED-DATAS></DIAG-LAYER-CONTAINER></ODX>
+)";
+    const std::string layers = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ODX MODEL-VERSION="2.2.0" xmlns:xsi=")") + kXsi + R"("><DIAG-LAYER-CONTAINER ID="DLC"><SHORT-NAME>DLC</SHORT-NAME>
+<PROTOCOLS><PROTOCOL ID="P"><SHORT-NAME>P</SHORT-NAME><COMPARAM-SPEC-REF ID-REF="CPS" DOCREF="CPS" DOCTYPE="COMPARAM-SPEC"/>
+</PROTOCOL></PROTOCOLS><BASE-VARIANTS><BASE-VARIANT ID="BV"><SHORT-NAME>BV</SHORT-NAME><DIAG-COMMS><SINGLE-ECU-JOB ID="JOB">
+<SHORT-NAME>JOB</SHORT-NAME><PROG-CODES><PROG-CODE><CODE-FILE>jobs.py</CODE-FILE><SYNTAX>PYTHON3</SYNTAX><REVISION>1</REVISION>
+</PROG-CODE></PROG-CODES></SINGLE-ECU-JOB></DIAG-COMMS><IMPORT-REFS><IMPORT-REF ID-REF="ESD" DOCREF="SHARED" DOCTYPE="CONTAINER"/>
+</IMPORT-REFS><PARENT-REFS><PARENT-REF ID-REF="P" xsi:type="PROTOCOL-REF"/></PARENT-REFS></BASE-VARIANT></BASE-VARIANTS>
+</DIAG-LAYER-CONTAINER></ODX>
+)";
+    const std::string lacksSpec =
+        "Error  106 (E2): Missing required document \"CPS\" (file \"CPS.odx-c\") in catalog \"PDX\": its document \"DLC\" "
+        "refers to it by COMPARAM-SPEC-REF \"CPS::CPS\" <Catalog::PDX>, in <DiagLayerContainer::DLC><Protocol::P>\n";
+    const std::string lacksShared =
+        "Error  106 (E2): Missing required document \"SHARED\" (file \"SHARED.odx-d\") in catalog \"PDX\": its document "
+        "\"DLC\" refers to it by IMPORT-REF \"SHARED::ESD\" <Catalog::PDX>, in <DiagLayerContainer::DLC><BaseVariant::BV>\n";
+    const std::string lacksCode =
+        "Error  106 (E2): Missing required file \"jobs.py\" in catalog \"PDX\": its document \"DLC\" names it in CODE-FILE "
+        "<Catalog::PDX>, in <DiagLayerContainer::DLC><BaseVariant::BV><SingleEcuJob::JOB><ProgCode::1>\n";
+    const std::vector<const char*> whole = {"DLC.odx-d", "CPS.odx-c", "SHARED.odx-d", "jobs.py"};
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;   // the catalog's FILEs, one A-block each
+        std::string lines;                // F7's lines on the catalog
+    };
+    const Case cases[] = {
+        {"the layers' document alone", {"DLC.odx-d"}, lacksSpec + lacksShared + lacksCode},
+        {"with the comparam spec", {"DLC.odx-d", "CPS.odx-c"}, lacksShared + lacksCode},
+        {"every document and the code file", whole, ""},
+        {"and an empty FILE", {"DLC.odx-d", "CPS.odx-c", "SHARED.odx-d", "jobs.py", ""},
+         "Error  106 (E2): Missing required content of FILE: it names no document or file "
+         "<Catalog::PDX><Ablock::A5><File::1>\n"},
+        {"and a FILE of a name the database does not hold", {"DLC.odx-d", "CPS.odx-c", "SHARED.odx-d", "jobs.py", "nosuch.odx-d"},
+         "Error  106 (E2): Missing required document or file \"nosuch.odx-d\" of FILE: the database holds none of that "
+         "name <Catalog::PDX><Ablock::A5><File::1>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        writeFile(dir / "CPS.odx-c", spec);
+        writeFile(dir / "SHARED.odx-d", shared);
+        writeFile(dir / "DLC.odx-d", layers);
+        writeFile(dir / "jobs.py", "print(1)\n");
+        Database d;
+        for (const char* f : {"CPS.odx-c", "SHARED.odx-d", "DLC.odx-d"}) ASSERT_TRUE(importInto(d.db, dir / f)) << captured().all();
+        // The code file lies beside the database, where another catalog names it.
+        OmxCatalogPtr files = d.root()->appendCatalogs();
+        files->setShortName(u"Files");
+        OmxFilePtr code = files->appendAblocks()->appendFiles();
+        code->setContent(u"jobs.py");
+        code->setProxyState(eOmxFileLink_External);
+        code->setStoredPath(orvadb::fromUtf8((dir / "jobs.py").string()));
+        OmxCatalogPtr catalog = d.root()->appendCatalogs();
+        catalog->setShortName(u"PDX");
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            OmxAblockPtr ablock = catalog->appendAblocks();
+            ablock->setShortName(orvadb::fromUtf8("A" + std::to_string(i + 1)));
+            ablock->appendFiles()->setContent(orvadb::fromUtf8(c.files[i]));
+        }
+        d.db->commit(true);
+        std::string got;
+        for (const std::string& l : d.check())
+            if (l.find("<Catalog::") != std::string::npos || l.find("required file") != std::string::npos) got += l + "\n";
+        EXPECT_EQ(got, c.lines);
+
+        const std::filesystem::path pdx = dir / "out.pdx";
+        resetCapture();
+        const bool written = writePDXPackage(d.db, u"PDX", orvadb::fromUtf8(pdx.string()), captureCallback);
+        EXPECT_EQ(written, c.lines.empty()) << captured().all();
+        if (!written) {
+            EXPECT_FALSE(std::filesystem::exists(pdx)) << "no half package";
+            EXPECT_TRUE(captured().contains("Error: the package of the catalog \"PDX\" lacks what it needs; it is not written"))
+                << captured().all();
+            continue;
+        }
+        odx::PdxArchive zip;
+        std::string error;
+        ASSERT_TRUE(zip.open(pdx.string(), odx::getPdxExtractLimit(), error)) << error;
+        std::set<std::string> names(zip.names().begin(), zip.names().end());
+        std::set<std::string> wanted(whole.begin(), whole.end());
+        wanted.insert("index.xml");
+        EXPECT_EQ(names, wanted);
     }
 }
 
