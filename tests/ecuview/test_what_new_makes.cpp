@@ -170,10 +170,16 @@ public:
         OmxValidBaseVariantPtr valid = configData->appendValidBaseVariants();
         valid->setBaseVariantRefTarget(base.object());
         configData->appendConfigRecords()->setShortName(u"CR_Coding");
-        OmxFilePtr file = catalog->appendAblocks()->appendFiles();
-        file->setProxyState(eOmxFileLink_Internal);
-        file->setDocumentRefTarget(container.object());
-        file->setContent(container->getShortName() + u".odx-d");
+        // The catalog's package: the container, the comparam spec its protocol refers to and the
+        // subset of the comparams a road refers to.
+        OmxAblockPtr ablock = catalog->appendAblocks();
+        for (auto [document, extension] : {std::pair<ODBObject*, const char16_t*>{container.object(), u".odx-d"},
+                                           {comparamSpec.object(), u".odx-c"}, {subset.object(), u".odx-cs"}}) {
+            OmxFilePtr file = ablock->appendFiles();
+            file->setProxyState(eOmxFileLink_Internal);
+            file->setDocumentRefTarget(document);
+            file->setContent(document->getShortName() + extension);
+        }
         manager->getDatabase()->commit(true);
         inserted.setDbManager(manager);
         pump();

@@ -81,7 +81,6 @@ struct ClassPlan {
     const MemberMeta* upperLimit = nullptr;
     const MemberMeta* bitPosition = nullptr;
     const MemberMeta* auxiliaryFile = nullptr;   // a CODE-FILE, a DATAFILE's name
-    const MemberMeta* latebound = nullptr;       // a DATAFILE given only when its data is used
     const MemberMeta* bitLength = nullptr;       // a coded type's or a parameter's BIT-LENGTH
     const MemberMeta* minLength = nullptr;       // a coded type's MIN-LENGTH and MAX-LENGTH
     const MemberMeta* maxLength = nullptr;
@@ -143,7 +142,6 @@ const ClassPlan& planOf(const ClassMeta* c) {
     if (!p.lowerLimit || !p.upperLimit) p.lowerLimit = p.upperLimit = nullptr;
     p.bitPosition = c->memberByXml("BIT-POSITION", MemberForm::Elem);
     p.auxiliaryFile = auxiliaryFileMember(c);
-    p.latebound = c->memberByXml("LATEBOUND-DATAFILE", MemberForm::Attr);
     p.bitLength = c->member("BitLength");
     p.minLength = c->member("MinLength");
     p.maxLength = c->member("MaxLength");
@@ -601,8 +599,8 @@ private:
     // refuses one whose file it lacks. The catalogs that hold the document name what their package
     // lacks; a document of no catalog goes with the files of any.
     void checkAuxiliaryFile(ODBObject* o, const ClassPlan& plan) {
-        const std::string name = getTextUtf8(o, plan.auxiliaryFile);
-        if (name.empty() || !m_db || (plan.latebound && hasValue(o, plan.latebound) && getBool(o, plan.latebound))) return;
+        const std::string name = neededFile(o);
+        if (name.empty() || !m_db) return;
         if (!m_catalogDocuments) m_catalogDocuments = documentsOfCatalogs(m_db);
         for (const ODBObject* a = o; a; a = a->getParent())
             if (a->isA(kCategory)) {

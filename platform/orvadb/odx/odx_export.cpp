@@ -363,8 +363,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     // is refused by a strict reader: none is written.
     if (const std::vector<PackageFault> faults = catalogPackageFaults(db, catalog); !faults.empty()) {
         for (const PackageFault& f : faults)
-            out.say("Error: missing required " + f.text +
-                    (f.by ? " (" + orvadb::toUtf8(f.by->getPath()) + ")" : " (" + orvadb::toUtf8(f.at->getPath()) + ")"));
+            out.say("Error: missing required " + f.text + " (" + orvadb::toUtf8((f.by ? f.by : f.at)->getPath()) + ")");
         out.say("Error: the package of the catalog \"" + orvadb::toUtf8(catalogName) + "\" lacks what it needs; it is not written");
         result = 4;
         return false;
@@ -449,6 +448,18 @@ const orvadb::MemberMeta* auxiliaryFileMember(const orvadb::ClassMeta* c)
     return std::string_view(c->element) == "DATAFILE" ? c->member("Content") : nullptr;
 }
 
+std::string neededFile(const ODBObject* o)
+{
+    const orvadb::ClassMeta* c = o->getClassMeta();
+    const orvadb::MemberMeta* file = auxiliaryFileMember(c);
+    if (!file)
+        return {};
+    const orvadb::MemberMeta* late = c->memberByXml("LATEBOUND-DATAFILE", orvadb::MemberForm::Attr);
+    if (late && orvadb::hasValue(o, late) && orvadb::getBool(o, late))
+        return {};
+    return orvadb::getTextUtf8(o, file);
+}
+
 std::set<std::string> heldAuxiliaryFiles(ODB* db)
 {
     std::set<std::string> held;
@@ -521,14 +532,11 @@ void lacksOfDocuments(ODBObject* catalog, const std::vector<ODBObject*>& documen
                     for (ODBReference* r : *l)
                         one(r);
             }
-            if (const orvadb::MemberMeta* file = auxiliaryFileMember(c)) {
-                const orvadb::MemberMeta* late = c->memberByXml("LATEBOUND-DATAFILE", orvadb::MemberForm::Attr);
-                const std::string name = orvadb::getTextUtf8(x, file);
-                if (!name.empty() && !(late && orvadb::hasValue(x, late) && orvadb::getBool(x, late)) && !files.count(name) &&
-                    namedFiles.insert(name).second)
-                    faults.push_back({catalog, x,
-                                      "file " + quotedName(name) + inCatalog + its + " names it in " +
-                                          (*file->xmlName ? file->xmlName : c->element)});
+            if (const std::string name = neededFile(x); !name.empty() && !files.count(name) && namedFiles.insert(name).second) {
+                const orvadb::MemberMeta* file = auxiliaryFileMember(c);
+                faults.push_back({catalog, x,
+                                  "file " + quotedName(name) + inCatalog + its + " names it in " +
+                                      (*file->xmlName ? file->xmlName : c->element)});
             }
             for (uint32_t l = x->getListCount(); l-- > 0;)
                 for (uint32_t i = x->getChildCount(l); i-- > 0;)

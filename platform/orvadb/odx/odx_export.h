@@ -71,6 +71,9 @@ MString getPDXCatalogShortName(const char16_t* pdxPath);
 // The member by which an element of class c names a file that goes beside its ODX document: the
 // CODE-FILE of a PROG-CODE or LIBRARY, the text of a DATAFILE; null for other classes.
 const orvadb::MemberMeta* auxiliaryFileMember(const orvadb::ClassMeta* c);
+// The file that must go with the element's document: the one it names by that member, unless it
+// is a late-bound data file (read only when its data is used); empty when none.
+std::string neededFile(const ODBObject* o);
 // The names of those files that the database holds: the members a package brought along (kept
 // with its catalog) and the catalogs' external files that are there to be read.
 std::set<std::string> heldAuxiliaryFiles(ODB* db);
