@@ -445,6 +445,53 @@ TEST_F(Export, PdxPackageHoldsExactlyTheExportedFilesAndReimports) {
         EXPECT_EQ(e.path().filename().string().rfind("pdxExport", 0), std::string::npos) << e.path();
 }
 
+// A catalog whose document refers to one the catalog lacks (the comparam spec of its protocol)
+// gives no package on either road, said as failed, with the lacking document named; once the
+// catalog holds it too, the package is written.
+TEST_F(Export, APackageThatLacksADocumentItsDocumentsNeedIsToldAsFailedAndNotWritten) {
+    open([](ODB*, OmxKelmotDbPtr root) {
+        OmxComparamSpecPtr spec = root->appendComparamSpecs();
+        spec->setShortName(u"CPS");
+        OmxProtocolPtr protocol = root->getDiagLayerContainers(0)->appendProtocols();
+        protocol->setShortName(u"P");
+        protocol->setComparamSpecRefTarget(spec.object());
+        OmxCatalogPtr catalog = root->appendCatalogs();
+        catalog->setShortName(u"Demo");
+        OmxAblockPtr ablock = catalog->appendAblocks();
+        ablock->setShortName(u"A");
+        ablock->appendFiles()->setContent(u"C.odx-d");
+        // checked before the catalog was made so
+        root->setConsistencyState(0);
+    });
+    doc->getDbManager()->setCurrentCatalog(root()->getCatalogs(0));
+    const fs::path target = file("Demo.pdx");
+    auto exportInteractively = [&] {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(target)});
+        doc->OnExportAsPdx();
+        EXPECT_EQ(script.remaining(), 0u);
+        return lines(kOutputExport);
+    };
+    const std::string lacking = "Error: missing required document \"CPS\" (file \"CPS.odx-c\") in catalog \"Demo\"";
+    {
+        const auto l = exportInteractively();
+        EXPECT_NE(indexOf(l, "data as PDX into file " + target.string() + " failed!"), std::string::npos);
+        EXPECT_EQ(indexOf(l, "was successful!"), std::string::npos);
+        bool named = false;
+        for (const std::string& line : l) named = named || line.rfind(lacking, 0) == 0;
+        EXPECT_TRUE(named);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_TRUE(doc->exportPdxPackage(cs(target), u"Demo")) << "the automation's package failed";
+        EXPECT_FALSE(fs::exists(target));
+    }
+    root()->getCatalogs(0)->getAblocks(0)->appendFiles()->setContent(u"CPS.odx-c");
+    db()->commit(true);
+    root()->setConsistencyState(0);
+    const auto l = exportInteractively();
+    EXPECT_NE(indexOf(l, "data as PDX into file " + target.string() + " was successful!"), std::string::npos);
+    EXPECT_TRUE(fs::exists(target));
+}
+
 // The ODX export carries the files its documents name as the package did: the folder can be read
 // back by another tool. A named file the database does not hold is named in the Export channel.
 TEST_F(Export, OdxExportWritesTheFilesTheDocumentsNameBesideThem) {
