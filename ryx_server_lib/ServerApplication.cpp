@@ -7,6 +7,7 @@
 #include "ryx_server_lib/ServerAddresses.h"
 #include "ryx_server_lib/ServerHandlerSequence.h"
 #include "ryx_server_lib/Utf8.h"
+#include "platform/ryx_cpp/Settings.h"
 
 #include <malloc.h>
 #include <termios.h>
@@ -192,6 +193,9 @@ int ServerApplication::run()
         // A setting that is no value of its kind ends the program before it starts anything.
         checkRestSettings();
         jobWaitLimit();
+        // A folder given as nothing names none: read as unset it would be the default one.
+        for (const char* folder : {"BRAMKIT_CONFIG_PATH", "BRAMKIT_INSTALLATION_PATH", "RYX_SERVER_DEVICE_ROOT"})
+            ryx::givenSetting(folder);
         if (int r = init())
             return r;
         if (arguments.argumentCount <= 1)

@@ -2,6 +2,7 @@
 
 #include "platform/bramkit/Bramkit.h"
 #include "platform/bramkit/JsonParse.h"
+#include "platform/ryx_cpp/Settings.h"
 #include "platform/ryx_cpp/Simulation.h"
 #include "platform/ryx_cpp/UserInfo.h"
 
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -77,6 +80,18 @@ std::string shown(const value& v)
     return out;
 }
 
+// The longest text a scenario gives: what the library hands out shows in console lines and
+// answers, which a text of megabytes would make as long.
+constexpr std::size_t LongestText = 4096;
+
+const std::string& bounded(const char* key, const std::string& text)
+{
+    if (text.size() > LongestText)
+        throw BadValue(std::string(key) + " of " + std::to_string(text.size()) + " bytes is longer than " +
+                       std::to_string(LongestText));
+    return text;
+}
+
 WString text(const object& o, const char* key, const WString& fallback = {})
 {
     const auto* v = member(o, key);
@@ -84,6 +99,7 @@ WString text(const object& o, const char* key, const WString& fallback = {})
         return fallback;
     if (!v->is<std::string>())
         throw BadValue(std::string(key) + " " + shown(*v) + " is not a text");
+    bounded(key, v->get<std::string>());
     WString w;
     if (!Bramkit::StringUtils::utf8ToUtf16(v->get<std::string>(), w))
         throw BadValue(std::string(key) + " " + shown(*v) + " is not valid UTF-8");
@@ -175,7 +191,7 @@ std::vector<WString> texts(const object& o, const char* key)
     for (const auto& e : list(o, key)) {
         if (!e.is<std::string>())
             throw BadValue(std::string(key) + " " + shown(e) + " is not a text");
-        r.push_back(u16(e.get<std::string>()));
+        r.push_back(u16(bounded(key, e.get<std::string>())));
     }
     return r;
 }
@@ -247,7 +263,7 @@ std::map<WString, WString> textMap(const object& o, const char* key)
         for (const auto& [k, t] : obj(*v, key)) {
             if (!t.is<std::string>())
                 throw BadValue(std::string(key) + " " + shown(t) + " is not a text");
-            r[u16(k)] = u16(t.get<std::string>());
+            r[u16(bounded(key, k))] = u16(bounded(key, t.get<std::string>()));
         }
     return r;
 }
@@ -369,8 +385,8 @@ void Runtime::closeLog()
 void Runtime::loadFromEnvironment()
 {
     diagLineDeadline();  // a setting out of range fails every caller, as a broken scenario does
-    const char* path = std::getenv("RYX_CPP_SCENARIO");
-    if (!path || !*path) {
+    const char* path = givenSetting("RYX_CPP_SCENARIO");
+    if (!path) {
         loadScenarioText("{}", "");
         return;
     }
@@ -408,6 +424,15 @@ try {
         fs::path logFolder = fs::path(logPath).parent_path();
         if (!logPath.empty() && !logFolder.empty() && !fs::is_directory(logFolder, ec))
             throw BadValue("callLog \"" + logPath + "\": its folder does not exist");
+        // Nor one that is a folder or may not be written.
+        if (!logPath.empty()) {
+            int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0600);
+            if (fd < 0)
+                throw BadValue("callLog \"" + logPath + "\": " +
+                               (errno == EISDIR ? std::string("is a folder, not a file")
+                                                : "cannot be written: " + std::string(std::strerror(errno))));
+            ::close(fd);
+        }
     }
     std::lock_guard lock(mutex);
     m_scenarioPath = path;

@@ -11,7 +11,8 @@ namespace ryx {
 long long wholeSetting(const char* name, long long fallback, long long low, long long high)
 {
     const char* v = std::getenv(name);
-    if (!v || !*v)
+    // Given empty, it is no number either: a script that meant to set it must not get the default.
+    if (!v)
         return fallback;
     char* end = nullptr;
     errno = 0;
@@ -32,6 +33,14 @@ std::chrono::milliseconds millisecondsSetting(const char* name, std::chrono::mil
                                               std::chrono::milliseconds low)
 {
     return std::chrono::milliseconds(wholeSetting(name, fallback.count(), low.count(), LongestSettingMs));
+}
+
+const char* givenSetting(const char* name)
+{
+    const char* v = std::getenv(name);
+    if (v && !*v)
+        throw std::runtime_error(std::string(name) + " \"\" is empty");
+    return v;
 }
 
 }  // namespace ryx

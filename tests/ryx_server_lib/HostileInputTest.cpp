@@ -280,6 +280,19 @@ TEST(BadValues, AreRefusedAtStartWithTheirReason)
          "RYX_SERVER_REST_PORT \"-0\" is not a whole number from 0 to 65535"},
         {"a REST port with a leading zero", "", {{"RYX_SERVER_REST_PORT", "018190"}},
          "RYX_SERVER_REST_PORT \"018190\" is not a whole number from 0 to 65535"},
+        // Given empty, a setting is no value of its kind either: not its default.
+        {"an empty REST port", "", {{"RYX_SERVER_REST_PORT", ""}},
+         "RYX_SERVER_REST_PORT \"\" is not a whole number from 0 to 65535"},
+        {"an empty request deadline", "", {{"RYX_SERVER_REQUEST_DEADLINE_MS", ""}},
+         "RYX_SERVER_REQUEST_DEADLINE_MS \"\" " + wholeMs},
+        {"an empty diagnostic-port deadline", "", {{"RYX_CPP_DIAG_DEADLINE_MS", ""}},
+         "RYX_CPP_DIAG_DEADLINE_MS \"\" " + wholeMs},
+        {"an empty job wait", "", {{"RYX_SERVER_JOB_WAIT_MS", ""}}, "RYX_SERVER_JOB_WAIT_MS \"\" " + wholeMs},
+        {"an empty scenario path", "", {{"RYX_CPP_SCENARIO", ""}}, "RYX_CPP_SCENARIO \"\" is empty"},
+        {"an empty configuration folder", "", {{"BRAMKIT_CONFIG_PATH", ""}}, "BRAMKIT_CONFIG_PATH \"\" is empty"},
+        {"an empty installation folder", "", {{"BRAMKIT_INSTALLATION_PATH", ""}},
+         "BRAMKIT_INSTALLATION_PATH \"\" is empty"},
+        {"an empty device folder", "", {{"RYX_SERVER_DEVICE_ROOT", ""}}, "RYX_SERVER_DEVICE_ROOT \"\" is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,7 @@ struct BrokenScenario {
     const char* content;  // nullptr: no file; "/": a folder
     const char* cause;    // what the line says of it
     int depth = 0;        // when set, the content is this many objects nested in each other
+    std::size_t padding = 0;  // when set, the content goes on with this many "v" and "\"}"
 };
 
 // `depth` objects nested in each other: {"a":{"a":...}}.
@@ -61,6 +62,10 @@ inline constexpr BrokenScenario kBrokenScenarios[] = {
      R"(key "projects" is given twice)"},
     {"call log in a folder that does not exist", R"({"callLog": "/no-such-folder.invalid/calls.log"})",
      R"(callLog "/no-such-folder.invalid/calls.log": its folder does not exist)"},
+    {"call log that is a folder", R"({"callLog": "/"})", R"(callLog "/": is a folder, not a file)"},
+    // The console would show it whole in one line.
+    {"server version of 5 MB", R"({"serverVersion": ")", "serverVersion of 5000000 bytes is longer than 4096", 0,
+     5000000},
 };
 
 // Lays the broken file at path, replacing what stood there.
@@ -69,6 +74,10 @@ inline void layBrokenScenario(const std::string& path, const BrokenScenario& c) 
     if (!c.content) return;
     if (c.depth) {
         std::ofstream(path, std::ios::binary) << nestedObjects(c.depth);
+        return;
+    }
+    if (c.padding) {
+        std::ofstream(path, std::ios::binary) << c.content << std::string(c.padding, 'v') << "\"}";
         return;
     }
     if (std::string(c.content) == "/") {
