@@ -268,6 +268,16 @@ public:
 
     ssize_t read(char* ptr, size_t size) override
     {
+        for (;;) {
+            ssize_t n = readPart(ptr, size);
+            // What is left out of a chunked body (its trailer fields) gives nothing to pass on.
+            if (n != 0 || size == 0 || m_failed)
+                return n;
+        }
+    }
+
+    ssize_t readPart(char* ptr, size_t size)
+    {
         if (m_failed || size == 0)
             return m_failed ? -1 : 0;
         if (m_pos == m_len && !fill())
@@ -291,10 +301,13 @@ public:
             return -1;
         }
         if (m_inRequest && !m_inHeaders && m_chunks != Chunks::None) {
-            if (int status = checkChunks(m_buffer + m_pos, n)) {
+            std::size_t passed = 0;
+            if (int status = checkChunks(m_buffer + m_pos, n, ptr, passed)) {
                 fail(status);
                 return -1;
             }
+            m_pos += n;
+            return static_cast<ssize_t>(passed);
         }
         std::memcpy(ptr, m_buffer + m_pos, n);
         m_pos += n;
@@ -321,6 +334,13 @@ public:
                     head.replace(at, end - at, "\r\nConnection: close");
                     return sendAll(head.data(), head.size()) ? static_cast<ssize_t>(size) : -1;
                 }
+            } else if (m_sayKept) {
+                std::string head(ptr, size);
+                std::size_t at = head.find("\r\nKeep-Alive: ");
+                if (at != std::string::npos) {
+                    head.insert(at, "\r\nConnection: keep-alive");
+                    return sendAll(head.data(), head.size()) ? static_cast<ssize_t>(size) : -1;
+                }
             }
         }
         return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
@@ -343,7 +363,7 @@ public:
         m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
         m_headerScan = HeaderScan::RequestLine;
-        m_answerStarted = m_closeAfter = m_closeWanted = false;
+        m_answerStarted = m_closeAfter = m_closeWanted = m_sayKept = false;
         m_storesBody = true;
         m_body = nullptr;
         m_bodyLength = 0;
@@ -387,6 +407,8 @@ public:
     }
     // The answer ends the connection (an HTTP/1.0 client that did not ask to keep it).
     void closeAfterAnswer() { m_closeWanted = true; }
+    // The answer to an HTTP/1.0 client says that the connection is kept, as it asked.
+    void sayKeptAlive() { m_sayKept = true; }
     // Room for `n` more bytes of this request's body among the bodies in flight.
     bool holdBody(std::size_t n, milliseconds wait)
     {
@@ -540,16 +562,24 @@ private:
     enum class Chunks { None, Size, Data, DataEnd, Trailer, Done };
     static constexpr std::size_t LongestChunkLine = 1024;
 
-    // 0 while the bytes keep the framing, else the status that refuses the request. A size
-    // is hex digits only, an extension after ";" allowed (RFC 9112 7.1): the library would
-    // also take "0x10", "+10" or " 10", which another reader may take otherwise.
-    int checkChunks(const char* bytes, std::size_t n)
+    // 0 while the bytes keep the framing, else the status that refuses the request; what the
+    // library is to read of them goes to `out` (`passed` bytes). A size is hex digits only, an
+    // extension after ";" allowed (RFC 9112 7.1): the library would also take "0x10", "+10"
+    // or " 10", which another reader may take otherwise. The library takes no trailer field
+    // after the last chunk: they are checked here and left out (RFC 9112 7.1.2).
+    int checkChunks(const char* bytes, std::size_t n, char* out, std::size_t& passed)
     {
+        passed = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (m_chunks == Chunks::Done)
+            if (m_chunks == Chunks::Done) {
+                std::memcpy(out + passed, bytes + i, n - i);
+                passed += n - i;
                 return 0;
+            }
             if (m_chunks == Chunks::Data) {
                 std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(m_chunkLeft, n - i));
+                std::memcpy(out + passed, bytes + i, take);
+                passed += take;
                 m_chunkLeft -= take;
                 i += take - 1;
                 if (m_chunkLeft == 0) {
@@ -558,12 +588,19 @@ private:
                 }
                 continue;
             }
+            // A trailer line is a field when it does not begin with its line end.
+            if (m_chunks == Chunks::Trailer && m_line.empty())
+                m_trailerField = bytes[i] != '\r' && bytes[i] != '\n';
+            if (m_chunks != Chunks::Trailer || !m_trailerField)
+                out[passed++] = bytes[i];
             if (bytes[i] != '\n') {
                 if (m_line.size() >= LongestChunkLine)
                     return 400;
                 m_line += bytes[i];
                 continue;
             }
+            if (m_chunks == Chunks::Trailer && (m_line.empty() || m_line.back() != '\r'))
+                return 400;  // a bare LF, which the header block does not take either
             if (!m_line.empty() && m_line.back() == '\r')
                 m_line.pop_back();
             if (int status = chunkLine())
@@ -602,10 +639,24 @@ private:
         case Chunks::Trailer:
             if (m_line.empty())
                 m_chunks = Chunks::Done;
-            return 0;
+            return m_line.empty() || trailerField(m_line) ? 0 : 400;
         default:
             return 0;
         }
+    }
+
+    // A trailer field as a header field line is (a token, a colon, a value without CR or NUL)
+    // and none that frames the message: a reader that merged it into the header block would
+    // read the body otherwise (RFC 9110 6.5.1).
+    static bool trailerField(const std::string& line)
+    {
+        std::size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0 ||
+            !std::all_of(line.begin(), line.begin() + static_cast<long>(colon), tokenChar) ||
+            line.find_first_of(std::string("\r\0", 2), colon) != std::string::npos)
+            return false;
+        std::string name = line.substr(0, colon);
+        return strcasecmp(name.c_str(), "Content-Length") != 0 && strcasecmp(name.c_str(), "Transfer-Encoding") != 0;
     }
 
     // Idle: between requests; First: for the first byte of a connection.
@@ -714,7 +765,7 @@ private:
     char m_buffer[4096];
     std::size_t m_pos = 0, m_len = 0;
     bool m_inRequest = false, m_inHeaders = false, m_failed = false;
-    bool m_answerStarted = false, m_closeAfter = false, m_answered = false, m_closeWanted = false;
+    bool m_answerStarted = false, m_closeAfter = false, m_answered = false, m_closeWanted = false, m_sayKept = false;
     bool m_storesBody = true;
     std::string* m_body = nullptr;
     std::size_t m_bodyLength = 0;
@@ -723,6 +774,7 @@ private:
     HeaderScan m_headerScan = HeaderScan::RequestLine;
     std::string m_line;
     std::uint64_t m_chunkLeft = 0;
+    bool m_trailerField = false;
     Clock::time_point m_deadline{};
     Clock::time_point m_waitingSince;
 };
@@ -733,6 +785,31 @@ std::string trimmed(const std::string& s)
 {
     auto b = s.find_first_not_of(" \t");
     return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// Whether the connection stays open after the answer: its options are tokens of any case
+// (RFC 9110 7.6.1), an HTTP/1.0 one stays only when it asks to.
+bool keptAlive(const httplib::Request& request)
+{
+    bool close = false, keep = false;
+    for (std::size_t i = 0, n = request.get_header_value_count("Connection"); i < n; ++i) {
+        std::string options = request.get_header_value("Connection", i);
+        for (std::size_t at = 0; at <= options.size();) {
+            std::size_t end = std::min(options.find(',', at), options.size());
+            std::string option = trimmed(options.substr(at, end - at));
+            close = close || strcasecmp(option.c_str(), "close") == 0;
+            keep = keep || strcasecmp(option.c_str(), "keep-alive") == 0;
+            at = end + 1;
+        }
+    }
+    return !close && (keep || request.version != "HTTP/1.0");
+}
+
+// 400 for an HTTP/1.1 request without Host, and for any with more than one (RFC 9112 3.2).
+int hostRefusal(const httplib::Request& request)
+{
+    std::size_t hosts = request.get_header_value_count("Host");
+    return hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1") ? 400 : 0;
 }
 
 // 0 when the body's framing is plain, else the status that refuses the request. Framing two
@@ -864,13 +941,18 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                 // Every route reads its body as the JSON bytes they are: the library would parse
                 // a form body itself (and refuse one over 8 KB) and take a multipart body apart.
                 request.headers.erase("Content-Type");
-                // The library ends an HTTP/1.0 connection that did not ask to be kept after its
-                // answer, and would promise it kept all the same. It asks in this spelling only.
-                if (request.version == "HTTP/1.0" && request.get_header_value("Connection") != "Keep-Alive")
+                // The library reads the options of a connection in one spelling each, and would
+                // promise one kept that it ends.
+                connectionClosed = !keptAlive(request);
+                if (connectionClosed)
                     stream.closeAfterAnswer();
+                else if (request.version == "HTTP/1.0")
+                    stream.sayKeptAlive();
                 bool chunked = false;
                 std::size_t length = 0;
-                if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked, length))
+                if (int status = hostRefusal(request))
+                    stream.fail(status);
+                else if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked, length))
                     stream.fail(status);
                 else if (!readsBody(request.method) && chunked)
                     stream.fail(400);

@@ -248,6 +248,12 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         return request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
                        size + "\r\n" + tracing + "\r\n0\r\n\r\n");
     };
+    // The body in chunks, its last one followed by the trailer `fields`.
+    auto withTrailer = [&](const std::string& fields) {
+        std::string body = chunked(tracing);
+        return request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                       body.substr(0, body.size() - 2) + fields + "\r\n");
+    };
     std::string manyHeaders;
     for (int i = 0; i < 200; ++i)
         manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
@@ -295,6 +301,14 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"chunk size written +10", oneChunk("+10"), 400, true},
         {"chunk size after a blank", oneChunk(" 10"), 400, true},
         {"chunk size with an extension", oneChunk("10;name=value"), 200, false},
+        // Trailer fields are allowed and ignored, unless they frame the body or are no field line.
+        {"a chunked body with a trailer field", withTrailer("X-Check: 1\r\n"), 200, false, 1, 0ms, 1, false,
+         R"({"status":"OK"})"},
+        {"a chunked body with two trailer fields", withTrailer("X-Check: 1\r\nX-Other:\r\n"), 200, false, 1, 0ms, 1,
+         false, R"({"status":"OK"})"},
+        {"a trailer field giving a length", withTrailer("Content-Length: 5\r\n"), 400, true},
+        {"a trailer line without a colon", withTrailer("X-Check 1\r\n"), 400, true},
+        {"a trailer field ending in a bare LF", withTrailer("X-Check: 1\n"), 400, true},
         {"a coding other than chunks", request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: gzip, chunked\r\n",
                                                chunked(tracing)),
          400, true},
@@ -310,6 +324,17 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"a range of two parts", request("GET", "/ryx/v1/health", "Range: bytes=0-1,3-4\r\n"), 200, false, 1, 0ms, 1,
          false, "\r\n\r\n{\"status\":\"OK\"}"},
         {"HTTP/1.0 without keep-alive", "GET /ryx/v1/health HTTP/1.0\r\n\r\n", 200, true},
+        // The options of a connection are tokens of any case.
+        {"HTTP/1.0 with keep-alive in lower case", "GET /ryx/v1/health HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
+         200, false, 1, 0ms, 1, false, "\r\nConnection: keep-alive\r\n"},
+        {"HTTP/1.0 with Keep-Alive among other options",
+         "GET /ryx/v1/health HTTP/1.0\r\nConnection: TE, Keep-Alive\r\n\r\n", 200, false, 1, 0ms, 1, false,
+         "\r\nConnection: keep-alive\r\n"},
+        {"HTTP/1.1 with Close in upper case", request("GET", "/ryx/v1/health", "Connection: Close\r\n"), 200, true},
+        // HTTP/1.1 requires one Host.
+        {"HTTP/1.1 without Host", "GET /ryx/v1/health HTTP/1.1\r\n\r\n", 400, true},
+        {"a stop without Host", "PUT /ryx/v1/stop HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400, true},
+        {"two Host fields", request("GET", "/ryx/v1/health", "Host: 127.0.0.2\r\n"), 400, true},
         // A length the library would not see leaves its body to be served as the next request.
         {"a blank before the colon of the length of a body that is a stop",
          request("GET", "/ryx/v1/health", "Content-Length : " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
