@@ -6,10 +6,13 @@
 #include "ryx_server_lib/Utf8.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -219,8 +222,8 @@ void printWatchdogUsage(const std::string& programPath)
 std::map<uint32_t, std::string> enumerateProcesses()
 {
     std::map<uint32_t, std::string> table;
-    const char* scope = std::getenv(ScopeSetting);
-    std::string scopeEntry = scope && *scope ? std::string(ScopeSetting) + "=" + scope : std::string();
+    const char* scope = ryx::givenSetting(ScopeSetting);
+    std::string scopeEntry = scope ? std::string(ScopeSetting) + "=" + scope : std::string();
     const uint32_t self = static_cast<uint32_t>(getpid());
     const uid_t ownUser = ::geteuid();
     std::error_code ec;
@@ -285,6 +288,30 @@ bool serverPresent()
             return true;
     }
     return findServerProcess() != 0;
+}
+
+void waitWatchingStarted(std::chrono::milliseconds wait)
+{
+    pid_t pid = 0;
+    {
+        std::lock_guard lock(started.mutex);
+        pid = started.pid;
+    }
+    // Only this program reaps its children: the id names the server until it is reaped.
+    int fd = pid != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (fd < 0) {
+        std::this_thread::sleep_for(wait);
+        return;
+    }
+    auto until = std::chrono::steady_clock::now() + wait;
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        pollfd p{fd, POLLIN, 0};
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+        int r = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX)));
+        if (r > 0 || (r < 0 && errno != EINTR))
+            break;  // it ended (or cannot be watched: the next look decides)
+    }
+    ::close(fd);
 }
 
 std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause)
@@ -448,6 +475,7 @@ int watchdogMain(int argc, char** argv)
         auto clientApi = ryx::getPlimoApi();
         const auto interval = watchInterval();
         const auto pause = restartPause();
+        ryx::givenSetting(ScopeSetting);
         for (;;) {
             if (bridge) {
                 runBridgeCycle();
@@ -462,12 +490,13 @@ int watchdogMain(int argc, char** argv)
                     }
                     ryx_server::printLine("RYX server not present. Starting it...");
                     startRestartThread(clientApi, delayedStart, rest);
-                    std::this_thread::sleep_for(pause);
-                    // The next check sees the server the restart started, not the moment before.
+                    // The pause is watched from the start it follows on: a server that ends in it
+                    // is started again at once, not when the pause is over.
                     joinRestartThread();
+                    waitWatchingStarted(pause);
                 }
             }
-            std::this_thread::sleep_for(interval);
+            waitWatchingStarted(interval);
         }
     } catch (const PlimoApiException& e) {
         printMessage("main: Exception catched: %s'\n", shownMessage(e).c_str());

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace wdtest;
@@ -146,6 +147,24 @@ TEST_F(ServerMode, StartsTheMissingServerAndStartsItAgainAfterItWasKilled)
     EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
 }
 
+TEST_F(ServerMode, AServerItStartedThatEndsInThePauseIsStartedAgainAtOnce)
+{
+    // The pause and the interval as they are by default: the end is seen by its exit, not by a look.
+    env["RYX_WATCHDOG_INTERVAL_MS"] = "5000";
+    env["RYX_WATCHDOG_PAUSE_MS"] = "20000";
+    Child& wd = startWatchdog({"-s", "--REST"});
+    ASSERT_TRUE(waitForHealth(port, 10s)) << wd.output();
+    auto first = servers();
+    ASSERT_EQ(first.size(), 1u) << wd.output();
+    ::kill(first[0], SIGKILL);
+    auto end = Clock::now() + 5s;
+    while (countOf(wd.output(), "restarting server: ryx_server\n") < 2 && Clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
+    EXPECT_EQ(waitForServer(first[0], 5s).size(), 1u) << wd.output();
+    EXPECT_TRUE(waitForHealth(port, 10s)) << wd.output();
+}
+
 TEST_F(ServerMode, LeavesARunningServerAlone)
 {
     Child server(serverBinary(), {"--non_interactive", "--REST"}, env, box.path("server.txt"), box.root());
@@ -225,21 +244,26 @@ TEST_F(ServerMode, AnotherUsersProcessOfTheServersNameIsNoServer)
 
 TEST_F(ServerMode, IntervalsOutOfRangeAreRefusedAtStart)
 {
-    const std::string range = "is not a whole number from 10 to 86400000'";
-    const std::pair<std::string, std::string> cases[] = {
-        {"RYX_WATCHDOG_INTERVAL_MS", "0"},
-        {"RYX_WATCHDOG_PAUSE_MS", "0"},
-        {"RYX_WATCHDOG_INTERVAL_MS", "9223372036854775807"},
-        {"RYX_WATCHDOG_PAUSE_MS", "-5"},
-        {"RYX_WATCHDOG_INTERVAL_MS", "1s"},
+    const std::string range = "is not a whole number from 10 to 86400000";
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"RYX_WATCHDOG_INTERVAL_MS", "0", range},
+        {"RYX_WATCHDOG_PAUSE_MS", "0", range},
+        {"RYX_WATCHDOG_INTERVAL_MS", "9223372036854775807", range},
+        {"RYX_WATCHDOG_PAUSE_MS", "-5", range},
+        {"RYX_WATCHDOG_INTERVAL_MS", "1s", range},
+        // Given empty, a setting is no value of its kind either: not its default.
+        {"RYX_WATCHDOG_INTERVAL_MS", "", range},
+        {"RYX_WATCHDOG_PAUSE_MS", "", range},
+        {"RYX_WATCHDOG_SCOPE", "", "is empty"},
+        {"RYX_CPP_SCENARIO", "", "is empty"},
     };
-    for (const auto& [name, value] : cases) {
+    for (const auto& [name, value, reason] : cases) {
         SCOPED_TRACE(name + "=" + value);
         auto bad = env;
         bad[name] = value;
         Child wd(watchdogBinary(), {"-s", "--REST"}, bad, box.path("bad.txt"), box.root());
         EXPECT_EQ(wd.waitExit(5s), std::optional<int>(1)) << wd.output().substr(0, 2000);
-        EXPECT_EQ(wd.output(), "main: Exception catched: " + name + " \"" + value + "\" " + range + "\n");
+        EXPECT_EQ(wd.output(), "main: Exception catched: " + name + " \"" + value + "\" " + reason + "'\n");
         for (pid_t pid : servers())
             endProcess(pid);
     }
