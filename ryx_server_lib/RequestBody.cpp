@@ -2,7 +2,6 @@
 
 #include "platform/bramkit/JsonParse.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ryx_server {
@@ -125,12 +124,9 @@ private:
 BodyRead read(FieldReader& reader, const std::string& body)
 {
     std::string err;
-    auto end = picojson::_parse(reader, body.begin(), body.end(), &err);
-    // Text after the value makes the body no JSON: read up to the value, a body could say
-    // one thing to this server and another to a reader of the whole (RFC 8259 2).
-    if (!err.empty() || reader.outOfRange() ||
-        std::find_if(end, body.end(), [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }) !=
-            body.end())
+    // What follows the first complete value is not read.
+    picojson::_parse(reader, body.begin(), body.end(), &err);
+    if (!err.empty() || reader.outOfRange())
         return BodyRead::NotJson;
     return reader.topMatches() ? BodyRead::Read : BodyRead::WrongKind;
 }

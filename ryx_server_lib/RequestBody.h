@@ -16,8 +16,8 @@ namespace ryx_server {
 enum class BodyRead { Read, NotJson, WrongKind };
 
 // The member `key` of the body's top object into `member`. NotJson when the body is no JSON (a
-// syntax error, nested deeper than 100 levels, a number out of range, text after the value
-// other than white space); WrongKind when it is,
+// syntax error, nested deeper than 100 levels, a number out of range; text after the first
+// value is not read); WrongKind when it is,
 // but not an object or without such a member. Of a key given twice the last counts.
 BodyRead bodyMember(const std::string& body, const std::string& key, picojson::value& member);
 

@@ -6,13 +6,10 @@
 #include "ryx_server_lib/Utf8.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,30 +287,6 @@ bool serverPresent()
     return findServerProcess() != 0;
 }
 
-void waitWatchingStarted(std::chrono::milliseconds wait)
-{
-    pid_t pid = 0;
-    {
-        std::lock_guard lock(started.mutex);
-        pid = started.pid;
-    }
-    // Only this program reaps its children: the id names the server until it is reaped.
-    int fd = pid != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
-    if (fd < 0) {
-        std::this_thread::sleep_for(wait);
-        return;
-    }
-    auto until = std::chrono::steady_clock::now() + wait;
-    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
-        pollfd p{fd, POLLIN, 0};
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
-        int r = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT32_MAX)));
-        if (r > 0 || (r < 0 && errno != EINTR))
-            break;  // it ended (or cannot be watched: the next look decides)
-    }
-    ::close(fd);
-}
-
 std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause)
 {
     reapChildren();  // a server that ended since the last look is counted before the next start
@@ -475,7 +448,7 @@ int watchdogMain(int argc, char** argv)
         auto clientApi = ryx::getPlimoApi();
         const auto interval = watchInterval();
         const auto pause = restartPause();
-        ryx::givenSetting(ScopeSetting);
+        ryx::givenSetting(ScopeSetting);  // an empty scope is refused at start, not at the first look
         for (;;) {
             if (bridge) {
                 runBridgeCycle();
@@ -490,13 +463,12 @@ int watchdogMain(int argc, char** argv)
                     }
                     ryx_server::printLine("RYX server not present. Starting it...");
                     startRestartThread(clientApi, delayedStart, rest);
-                    // The pause is watched from the start it follows on: a server that ends in it
-                    // is started again at once, not when the pause is over.
+                    std::this_thread::sleep_for(pause);
+                    // The next check sees the server the restart started, not the moment before.
                     joinRestartThread();
-                    waitWatchingStarted(pause);
                 }
             }
-            waitWatchingStarted(interval);
+            std::this_thread::sleep_for(interval);
         }
     } catch (const PlimoApiException& e) {
         printMessage("main: Exception catched: %s'\n", shownMessage(e).c_str());

@@ -33,8 +33,6 @@ std::map<uint32_t, std::string> enumerateProcesses();
 uint32_t findServerProcess();
 // Collects the exit status of ended servers that this program started.
 void reapChildren();
-// Waits `wait`, less when the server this program started ends meanwhile.
-void waitWatchingStarted(std::chrono::milliseconds wait);
 // How long to wait before the next start: nothing, or, after servers that ended at once a few
 // times in a row, a time that doubles with each (the console says why).
 std::chrono::milliseconds restartBackOff(std::chrono::milliseconds pause);

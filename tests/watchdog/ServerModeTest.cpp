@@ -147,24 +147,6 @@ TEST_F(ServerMode, StartsTheMissingServerAndStartsItAgainAfterItWasKilled)
     EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
 }
 
-TEST_F(ServerMode, AServerItStartedThatEndsInThePauseIsStartedAgainAtOnce)
-{
-    // The pause and the interval as they are by default: the end is seen by its exit, not by a look.
-    env["RYX_WATCHDOG_INTERVAL_MS"] = "5000";
-    env["RYX_WATCHDOG_PAUSE_MS"] = "20000";
-    Child& wd = startWatchdog({"-s", "--REST"});
-    ASSERT_TRUE(waitForHealth(port, 10s)) << wd.output();
-    auto first = servers();
-    ASSERT_EQ(first.size(), 1u) << wd.output();
-    ::kill(first[0], SIGKILL);
-    auto end = Clock::now() + 5s;
-    while (countOf(wd.output(), "restarting server: ryx_server\n") < 2 && Clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(countOf(wd.output(), "restarting server: ryx_server\n"), 2) << wd.output();
-    EXPECT_EQ(waitForServer(first[0], 5s).size(), 1u) << wd.output();
-    EXPECT_TRUE(waitForHealth(port, 10s)) << wd.output();
-}
-
 TEST_F(ServerMode, LeavesARunningServerAlone)
 {
     Child server(serverBinary(), {"--non_interactive", "--REST"}, env, box.path("server.txt"), box.root());
