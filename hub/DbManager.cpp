@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -399,4 +400,10 @@ void DbManager::reloadRecentAccessPaths() {
         m_itemTreePath = paths.itemTreePath;
         m_ecuViewPath = paths.ecuViewPath;
     }
+}
+
+CString DbManager::getDatabaseFolder() const {
+    const MString file = m_database ? m_database->getFilePath() : MString();
+    if (file.empty()) return CString();
+    return CString::FromUtf8(std::filesystem::path(orvadb::toUtf8(file)).parent_path().string());
 }

@@ -131,6 +131,8 @@ public:
     // False only without a database or when the user cancelled the save question.
     bool closeDatabase(bool silent, bool save);
     ODB* getDatabase() const { return m_database; }
+    // The folder that holds the database's file; empty for a database in memory.
+    CString getDatabaseFolder() const;
     OmxKelmotDbPtr getDatabaseRoot() const;
     static uint32_t getApiVersion();
     // Tests pretend another library version (0: the library's own).

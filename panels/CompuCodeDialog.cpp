@@ -146,7 +146,8 @@ void CCompuMethodCompucodeDialog::onDeleteCommand() {
 void CCompuMethodCompucodeDialog::browseCodeFile(bool internalToPhys) {
     OmxProgCodePtr code = internalToPhys ? m_itp : m_pti;
     if (readOnly || !code) return;
-    CJqvFileDialog dialog(TRUE, u"*.*", u"*.*", 7172, u"All Files (*.*)|*.*||", u"Preferences", u"FilePathStringSelect");
+    CJqvFileDialog dialog(TRUE, u"*.*", u"*.*", 7172, u"All Files (*.*)|*.*||", u"Preferences", u"FilePathStringSelect",
+                          m_dbManager ? m_dbManager->getDatabaseFolder() : CString());
     dialog.SetTitleString(u"Code Data File");
     dialog.SetOkButtonString(u"Select");
     if (dialog.DoModal() != IDOK) return;

@@ -115,7 +115,8 @@ void CExternDataFileDialog::afterEnable(bool on) {
 void CExternDataFileDialog::onBrowse() {
     DbManager* manager = getDbManager();
     if (readOnly || !m_element || (manager && (manager->isReadOnly() || manager->isEditBlocked()))) return;
-    CJqvFileDialog dialog(TRUE, u"*.*", u"*.*", 0x1C04, u"All Files (*.*)|*.*||");
+    CJqvFileDialog dialog(TRUE, u"*.*", u"*.*", 0x1C04, u"All Files (*.*)|*.*||", nullptr, nullptr,
+                          manager ? manager->getDatabaseFolder() : CString());
     dialog.SetTitleString(u"Extern Data File");
     dialog.SetOkButtonString(u"Select");
     if (dialog.DoModal() != IDOK) return;

@@ -12,6 +12,9 @@
 #include "dialogs/services/LibraryDialog.h"
 #include "dialogs/services/MultipleEcuJobSpecDialog.h"
 #include "dialogs/services/SingleECUJobDialog.h"
+#include "dialogs/services/resources/job_resource.h"
+#include "platform/mfc/afxprompt.h"
+#include "platform/pavlet/jqvprofile.h"
 #include "document/KelEdiXDoc.h"
 #include "page_fixture.h"
 #include "selection_answer.h"
@@ -299,7 +302,7 @@ struct LibraryPage : Pages {
     }
 };
 
-TEST_F(LibraryPage, TheCodeFileIsStoredRelativeToTheDatabase) {
+TEST_F(LibraryPage, TheCodeFileIsStoredWithTheFullPathChosen) {
     library->setRevision(u"");
     db()->commit(true);
     CLibraryDialog* page = show<CLibraryDialog>(library.object(), base.object());
@@ -314,8 +317,8 @@ TEST_F(LibraryPage, TheCodeFileIsStoredRelativeToTheDatabase) {
         ASSERT_FALSE(script.log().empty());
         EXPECT_NE(u8(script.log().back()).find("Code Data File"), std::string::npos);
     }
-    EXPECT_EQ(u8(CString(library->getCodeFile().c_str())), "libs/Helper.jar");
-    EXPECT_EQ(textOf(page->m_codeFile), "libs/Helper.jar");
+    EXPECT_EQ(CString(library->getCodeFile().c_str()), chosen);
+    EXPECT_EQ(textOf(page->m_codeFile), u8(chosen));
     // A jar leaves SYNTAX as it was; an empty REVISION stays empty.
     EXPECT_TRUE(library->getSyntax().empty());
     EXPECT_TRUE(library->getRevision().empty());
@@ -344,6 +347,49 @@ TEST_F(LibraryPage, WithoutADatabaseFileThePathIsStoredAsChosen) {
     ASSERT_TRUE(chooseCodeFile(u"Code Data File", &memory, stored));
     EXPECT_EQ(stored, chosen);
     memory.closeDatabase(true, false);
+}
+
+// Where the author chose no folder yet, the code-file dialogs of the job and library pages start
+// in the database's folder; afterwards in the folder chosen last.
+TEST_F(LibraryPage, TheCodeFileDialogStartsInTheDatabasesFolder) {
+    OmxSingleEcuJobPtr job(ODBObjectPtr(base->appendDiagComms(eOmxClass_SingleEcuJob)).get());
+    job->setShortName(u"JOB");
+    job->appendProgCodes();
+    db()->commit(true);
+    const std::filesystem::path databaseFolder = std::filesystem::path(orvadb::toUtf8(db()->getFilePath())).parent_path();
+    ASSERT_FALSE(databaseFolder.empty());
+    const struct {
+        const char* page;
+        std::function<CWnd*()> open;
+        UINT button;
+    } roads[] = {
+        {"library", [&] { return show<CLibraryDialog>(library.object(), base.object()); }, 1182},
+        {"single-ECU job", [&] { return show<CSingleECUJobDialog>(job.object(), base.object()); }, IDC_JOB_CODE_FILE},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.page);
+        JqvWriteProfileString(u"Preferences", u"FilePathStringSelect", u"");
+        CWnd* page = road.open();
+        ASSERT_TRUE(page);
+        std::vector<std::string> startedIn;
+        AfxSetUnexpectedPromptHandler([&](const AfxPromptRequest& r) { startedIn.push_back(u8(r.initialDir)); });
+        {
+            PromptScript none;
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(road.button, BN_CLICKED), 0);   // cancelled
+        }
+        const CString chosen = makeFile(tmp.dir / "elsewhere", "Code.jar");
+        {
+            PromptScript script;
+            script.file(AfxPromptKind::FileOpen, {chosen});
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(road.button, BN_CLICKED), 0);
+        }
+        {
+            PromptScript none;
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(road.button, BN_CLICKED), 0);
+        }
+        AfxSetUnexpectedPromptHandler(nullptr);
+        EXPECT_EQ(startedIn, (std::vector<std::string>{databaseFolder.string(), (tmp.dir / "elsewhere").string()}));
+    }
 }
 
 TEST_F(LibraryPage, AReadOnlyPageChoosesNothing) {
