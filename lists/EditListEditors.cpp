@@ -253,14 +253,6 @@ void CEditListControl::endEdit(bool commit) {
     if (m_readOnly) return;
     m_dropDownShown = false;
     if (!m_editing || !column || !getLineData(m_currentRow) || !column->editor || column->readOnly || column->hidden) return;
-    // A number cut by a refused input is no value the author meant: the cell keeps its old one.
-    if (auto* valueEdit = dynamic_cast<CJQVEdit*>(column->editor)) {
-        if (commit && valueEdit->HasRefusedInput()) {
-            restoreEditorText(column->editor);
-            commit = false;
-        }
-        valueEdit->ForgetRefusedInput();
-    }
     if (commit && column->type != kColButton) commitCellEdit();
     if (column->editor->GetSafeHwnd()) {
         const bool hadFocus = CWnd::GetFocus() && isEditorWindow(CWnd::GetFocus());

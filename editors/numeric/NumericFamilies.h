@@ -17,6 +17,10 @@ public:
     using CBoundElement<T>::boundObject;
     using CBoundElement<T>::creator;
 
+    CNumericFamilyT() {
+        if constexpr (Kind::kDigitsAsText) this->SetDigitsAsText(true);
+    }
+
     void bindTyped(T* element, CVDlgCtrlParent* newCreator, bool readOnly) {
         this->bindElement(*this, *this, element, newCreator, readOnly);
     }
@@ -67,6 +71,7 @@ struct Defaults {
     static constexpr bool kRefreshesWhileCommitting = false;
     static constexpr bool kStringNotifications = false;
     static constexpr bool kNormalisesOnLeaving = true;
+    static constexpr bool kDigitsAsText = false;   // a text of hexadecimal bytes, not a number
 };
 
 inline CString signedText(int32_t v) {
@@ -131,6 +136,7 @@ inline bool parseUnsigned32(const CString& text, int base, uint32_t& value) {
 // hexadecimal without leading zeros); a text that is no hexadecimal number shows empty there.
 template <class Attr>
 struct SuppressionBitMask : Defaults {
+    static constexpr bool kDigitsAsText = true;
     template <class T> static CString show(const T& e, int p) {
         const CString stored(Attr::get(e));
         if (stored.IsEmpty() || (p != e_JQVDec && p != e_JQVBin)) return stored;
@@ -182,6 +188,7 @@ inline CString collapsedText(const CString& stored) {
 template <class Attr, bool Removable, bool ClearsEmpty, bool StringNotifications = false>
 struct HexText : Defaults {
     static constexpr bool kStringNotifications = StringNotifications;
+    static constexpr bool kDigitsAsText = true;
     static constexpr bool kNormalisesOnLeaving = false;
     template <class T> static CString show(const T& e, int p) {
         const CString stored = collapsedText(CString(Attr::get(e)));

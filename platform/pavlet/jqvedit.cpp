@@ -104,6 +104,8 @@ BOOL CJQVEdit::TestContent(LPCTSTR text) const { return m_value->TestContent(tex
 
 CString CJQVEdit::ContentErrorText(LPCTSTR text) const { return m_value->GetContentErrorText(text); }
 
+CString CJQVEdit::KeyErrorText(UINT) const { return m_value->GetKeyErrorText(); }
+
 // Per kind: hexadecimal digits (hexadecimal), 0 and 1 (binary), digits (decimal), digits and a
 // minus (signed), digits, signs, "." and exponents (float), hexadecimal digits and blanks (byte
 // strings); where a sign may stand is judged with the whole text.
@@ -141,7 +143,11 @@ CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CStri
   const CString tail = current.Mid(end);
   for (int i = 0; i < inserted.GetLength(); ++i) {
     const char16_t c = inserted[i];
-    if (!TestKey(c) || c < 0x20) continue;
+    if (c < 0x20) continue;
+    if (!TestKey(c)) {
+      if (refusal && refusal->IsEmpty()) *refusal = KeyErrorText(c);
+      continue;
+    }
     if (TestContent(head + c + tail))
       head.AppendChar(c);
     else if (refusal && refusal->IsEmpty())
@@ -152,18 +158,8 @@ CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CStri
 
 void CJQVEdit::refuse(const CString& reason) {
   MessageBeep(0);
-  if (reason.IsEmpty()) return;
-  m_refused = true;
-  m_refusedText = windowText();
-  if (!GetSafeHwnd()) return;
+  if (reason.IsEmpty() || !GetSafeHwnd()) return;
   ShowBalloonTip(u"Invalid input", reason, TTI_ERROR);
-}
-
-BOOL CJQVEdit::HasRefusedInput() const { return m_refused && GetSafeHwnd() && windowText() == m_refusedText; }
-
-void CJQVEdit::ForgetRefusedInput() {
-  m_refused = false;
-  m_refusedText.Empty();
 }
 
 BOOL CJQVEdit::TestValue(LPCTSTR text) {
@@ -205,7 +201,7 @@ void CJQVEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   if (!TestKey(nChar)) {
-    MessageBeep(0);
+    refuse(KeyErrorText(nChar));
     return;
   }
   const CString text = windowText();
@@ -367,17 +363,19 @@ bool CJQVEditUNumRadix::takeHexPrefix() {
     // No conversion: what follows the prefix is hexadecimal already.
     unum().SetPresentation(e_JQVHex);
   }
-  // The leading 0 stays (its value is the same in every presentation); the x becomes the mark.
-  // The text is set again after a switch, so that its number is taken as hexadecimal.
-  const CString next = u"0" + rest;
+  // A number keeps the leading 0 (its value is the same in every presentation), digits that are
+  // bytes do not ("0x12" is the byte 12, not 012); the x becomes the mark. The text is set again
+  // after a switch, so that its number is taken as hexadecimal.
+  const CString zero = m_digitsAsText ? CString() : CString(u"0");
+  const CString next = zero + rest;
   if (switching || next != text) SetWindowText(next);
-  SetSel(1, 1);
+  SetSel(zero.GetLength(), zero.GetLength());
   return true;
 }
 
 void CJQVEditUNumRadix::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if ((nChar == u'x' || nChar == u'X') && !(GetStyle() & ES_READONLY)) {
-    if (!takeHexPrefix()) MessageBeep(0);
+    if (!takeHexPrefix()) refuse(KeyErrorText(nChar));
     return;
   }
   CJQVEdit::OnChar(nChar, nRepCnt, nFlags);
@@ -395,6 +393,14 @@ LRESULT CJQVEditUNumRadix::OnPaste(WPARAM wParam, LPARAM lParam) {
     }
   }
   return CJQVEdit::OnPaste(wParam, lParam);
+}
+
+// Where the field may become hexadecimal, an "x" is refused only for where it stands.
+CString CJQVEditUNumRadix::KeyErrorText(UINT nChar) const {
+  const bool x = nChar == u'x' || nChar == u'X';
+  if (x && (CanSwitchPresentation() || GetValuePresentation() == e_JQVHex))
+    return u"An \"x\" can only follow a 0 at the start, as in 0x1F: the digits after it are hexadecimal.";
+  return CJQVEditUNum::KeyErrorText(nChar);
 }
 
 void CJQVEditUNumRadix::OnContextMenu(CWnd* pWnd, CPoint point) {

@@ -25,9 +25,11 @@ class CJQVEdit : public CEdit {
   // Why TestContent refuses a text, as the balloon tells it (empty: a beep alone).
   virtual CString ContentErrorText(LPCTSTR text) const;
   virtual BOOL TestKey(UINT nChar) const;
+  // Why TestKey refuses a character, as the balloon tells it.
+  virtual CString KeyErrorText(UINT nChar) const;
   // What of a pasted text may go in between start and end: the characters that could have
   // been typed there one by one (a pasted "0x" dropped in hexadecimal). refusal, when given,
-  // gets the reason told for the first character the content test refused (empty: none).
+  // gets the reason told for the first character refused (empty: none).
   CString FilterInsert(const CString& current, int start, int end, CString inserted, CString* refusal = nullptr) const;
   // Whether a text is a valid value (the field is not changed).
   virtual BOOL TestValue(LPCTSTR text);
@@ -42,11 +44,6 @@ class CJQVEdit : public CEdit {
   // The change handling of the control: the value holder follows the window text.
   virtual void OnChange();
 
-  // Whether the field still shows the text on which a balloon refused input: what was typed did
-  // not fit, so the text is a cut one and no value the author meant.
-  BOOL HasRefusedInput() const;
-  void ForgetRefusedInput();
-
   // The value holder: set from text, get text.
   CJQVValueHolder& GetValue() { return *m_value; }
   const CJQVValueHolder& GetValue() const { return *m_value; }
@@ -54,7 +51,8 @@ class CJQVEdit : public CEdit {
  protected:
   explicit CJQVEdit(std::unique_ptr<CJQVValueHolder> value);
   CString windowText() const;
-  // A refused input: the beep, and the reason in a balloon below the field where there is one.
+  // A refused input: the beep, and the reason in a balloon below the field where there is one;
+  // the field keeps what it showed, and its value is that.
   void refuse(const CString& reason);
 
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -65,9 +63,6 @@ class CJQVEdit : public CEdit {
   std::unique_ptr<CJQVValueHolder> m_value;
 
  private:
-  bool m_refused = false;
-  CString m_refusedText;
-
   DECLARE_MESSAGE_MAP()
 };
 
@@ -100,6 +95,9 @@ class CJQVEditUNumRadix : public CJQVEditUNum {
   // The presentation stays this one for good, whoever asks for another (editors that show and
   // read their number in one presentation only).
   void FixPresentation(int presentation);
+  // The digits are the value's text, not only its number (bytes in hexadecimal): a 0 typed
+  // before the "x" of a "0x" belongs to the prefix and is not kept as a digit.
+  void SetDigitsAsText(bool on) { m_digitsAsText = on; }
   // Whether the user may switch the presentation now.
   bool CanSwitchPresentation() const { return m_handling && !m_fixed; }
   // The mark the field shows before its number now; empty when it shows none.
@@ -122,8 +120,10 @@ class CJQVEditUNumRadix : public CJQVEditUNum {
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg LRESULT OnSetText(WPARAM, LPARAM);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  CString KeyErrorText(UINT nChar) const override;
   bool m_handling = false;
   bool m_fixed = false;
+  bool m_digitsAsText = false;
 
   DECLARE_MESSAGE_MAP()
 };

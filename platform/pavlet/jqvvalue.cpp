@@ -139,6 +139,12 @@ CString CJQVValueUNum::GetContentErrorText(LPCTSTR text) const {
   return reason;
 }
 
+CString CJQVValueUNum::GetKeyErrorText() const {
+  if (m_presentation == e_JQVHex) return u"Only hexadecimal digits (0 to 9, A to F) can be typed here.";
+  if (m_presentation == e_JQVBin) return u"Only the binary digits 0 and 1 can be typed here.";
+  return u"Only decimal digits (0 to 9) can be typed here: the number has no sign, no point and no exponent.";
+}
+
 // ---------------------------------------------------------------- signed
 
 void CJQVValueSNum::SetRange(int32_t minimum, int32_t maximum) {
@@ -178,8 +184,14 @@ CString CJQVValueSNum::GetString(int) const {
 BOOL CJQVValueSNum::TestContent(LPCTSTR text) const { return scanSigned(CString(text)) == Typed::Fits; }
 
 CString CJQVValueSNum::GetContentErrorText(LPCTSTR text) const {
-  if (scanSigned(CString(text)) != Typed::TooLarge) return CString();
+  const Typed typed = scanSigned(CString(text));
+  if (typed == Typed::WrongCharacter) return GetKeyErrorText();
+  if (typed != Typed::TooLarge) return CString();
   return u"The number does not fit into 32 bits: it lies from -2147483648 to 2147483647.";
+}
+
+CString CJQVValueSNum::GetKeyErrorText() const {
+  return u"Only decimal digits (0 to 9), with a minus in front, can be typed here.";
 }
 
 // ---------------------------------------------------------------- floating point
@@ -253,9 +265,14 @@ BOOL CJQVValueFloat::TestContent(LPCTSTR text) const {
   return std::fabs(v) <= (m_bits == e_JQVFloat32 ? FLT_MAX : DBL_MAX);
 }
 
+CString CJQVValueFloat::GetKeyErrorText() const {
+  return u"Only a decimal number can be typed here: digits, a sign in front, one \".\" and an exponent (1.5e-3).";
+}
+
 CString CJQVValueFloat::GetContentErrorText(LPCTSTR text) const {
   const CString t(text);
-  if (!isFloatBeingTyped(t) || TestContent(text)) return CString();
+  if (!isFloatBeingTyped(t)) return GetKeyErrorText();
+  if (TestContent(text)) return CString();
   CString reason;
   reason.Format(u"The number does not fit into a %d-bit floating-point number.", static_cast<int>(m_bits));
   return reason;
@@ -295,6 +312,10 @@ CString CJQVValuePdu::GetString(int) const {
   return s;
 }
 
+CString CJQVValuePdu::GetKeyErrorText() const {
+  return u"Only hexadecimal digits (0 to 9, A to F) and blanks can be typed here.";
+}
+
 BOOL CJQVValuePdu::TestContent(LPCTSTR text) const {
   for (const char16_t* p = text; p && *p; ++p)
     if (!isBlank(*p) && digitOf(*p) >= 16) return FALSE;
@@ -330,4 +351,12 @@ BOOL CJQVValueText::TestContent(LPCTSTR text) const {
     }
   }
   return TRUE;
+}
+
+CString CJQVValueText::GetKeyErrorText() const {
+  switch (m_type) {
+    case e_JQVShortname: return u"A short name holds only letters (A to Z), digits and \"_\".";
+    case e_JQVAscii: return u"Only printable ASCII characters can be typed here.";
+    default: return u"This character cannot be typed here.";
+  }
 }

@@ -28,6 +28,8 @@ class CJQVValueHolder {
   // Why a text that TestContent refuses may not stand in the field, for the user; empty when
   // the holder tells no reason (a character of another kind, which the key test refuses).
   virtual CString GetContentErrorText(LPCTSTR) const { return CString(); }
+  // Why a character of another kind may not be typed, for the user: what the field takes.
+  virtual CString GetKeyErrorText() const { return u"This character cannot be typed here."; }
   virtual e_JQVType GetType() const = 0;
 
   BOOL IsNull() const { return m_null; }
@@ -52,6 +54,7 @@ CString JQVPresentationMark(int presentation);
 // the "0x" prefix is read as hexadecimal in every presentation.
 class CJQVValueUNum : public CJQVValueHolder {
  public:
+  CString GetKeyErrorText() const override;
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
@@ -78,6 +81,7 @@ class CJQVValueUNum : public CJQVValueHolder {
 // Signed 32-bit decimal numbers.
 class CJQVValueSNum : public CJQVValueHolder {
  public:
+  CString GetKeyErrorText() const override;
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
@@ -97,6 +101,7 @@ class CJQVValueSNum : public CJQVValueHolder {
 // canonical text is the shortest that reads back as the same value of that width.
 class CJQVValueFloat : public CJQVValueHolder {
  public:
+  CString GetKeyErrorText() const override;
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
@@ -115,6 +120,7 @@ class CJQVValueFloat : public CJQVValueHolder {
 // Byte strings as hexadecimal bytes: "01 A2 FF" (read with or without blanks).
 class CJQVValuePdu : public CJQVValueHolder {
  public:
+  CString GetKeyErrorText() const override;
   BOOL SetString(LPCTSTR text, int flags = 0) override;
   CString GetString(int flags = 0) const override;
   BOOL TestContent(LPCTSTR text) const override;
@@ -135,6 +141,7 @@ class CJQVValueText : public CJQVValueHolder {
   // Ascii: printable ASCII; Shortname: letters, digits and "_" (not starting with a digit);
   // Longname and Description: any text without line breaks (Description allows them).
   BOOL TestContent(LPCTSTR text) const override;
+  CString GetKeyErrorText() const override;
   e_JQVType GetType() const override { return m_type; }
 
  private:

@@ -133,7 +133,7 @@ TEST_F(PresentationBench, TypedTextIsReadInThePresentationShown) {
         {kBitLength, e_JQVBin, kNoMenu, u"0x10", "16", "10", "0x"},
         {kBitMask, e_JQVDec, kNoMenu, u"255", "FF", "255", ""},
         {kBitMask, e_JQVHex, kNoMenu, u"ff", "ff", "ff", "0x"},   // a hexadecimal text keeps its case
-        {kBitMask, e_JQVDec, kNoMenu, u"0xff", "0ff", "0ff", "0x"},
+        {kBitMask, e_JQVDec, kNoMenu, u"0xff", "ff", "ff", "0x"},
         {kKey, e_JQVHex, kNoMenu, u"1F", "31", "1F", "0x"},
         {kKey, e_JQVHex, e_JQVDec, u"31", "31", "31", ""},
         {kComparamValue, e_JQVHex, kNoMenu, u"7A120", "500000", "7A120", "0x"},

@@ -388,3 +388,88 @@ TEST_F(CodedTypes, TheBitMaskFieldShowsAndTakesHexadecimalDigitsAsItsLabelSays) 
     panel->m_bitMask.SetWindowText(u"1F0");
     EXPECT_EQ(u8(ct->getBitMask()), "1F0");
 }
+
+namespace {
+
+// Types text key by key into the field, as the author does; the reasons of the balloons that came
+// up on the way, in order.
+std::vector<std::string> typeSeeingBalloons(CWnd* field, const char* text) {
+    std::vector<std::string> reasons;
+    for (const char* c = text; *c; ++c) {
+        const char key[2] = {*c, 0};
+        kelmot::test::typeText(field, key);
+        CString title, reason;
+        if (AfxGetEditBalloonTip(field->m_hWnd, title, reason) && (reasons.empty() || reasons.back() != u8(reason)))
+            reasons.push_back(u8(reason));
+    }
+    return reasons;
+}
+
+std::string shown(CWnd* field) {
+    CString text;
+    field->GetWindowText(text);
+    return u8(text);
+}
+
+}  // namespace
+
+// Every number field of a parameter's page that refuses a key says why in a balloon, and what it
+// stores is what it shows: a letter, a sign or a digit beyond 32 bits never goes unsaid, and a
+// hexadecimal mask typed as 0x12 is the byte 12.
+TEST_F(CodedTypes, ANumberFieldSaysWhyItRefusesAKeyAndStoresWhatItShows) {
+    const std::string decimalOnly = "Only decimal digits (0 to 9) can be typed here: the number has no sign, no point and no exponent.";
+    const std::string xAtStart = "An \"x\" can only follow a 0 at the start, as in 0x1F: the digits after it are hexadecimal.";
+    const std::string hexOnly = "Only hexadecimal digits (0 to 9, A to F) can be typed here.";
+    const std::string tooLarge = "The number does not fit into 32 bits: the largest is 4294967295.";
+    const std::string tooLargeHex = "The number does not fit into 32 bits: the largest is 0xFFFFFFFF.";
+    struct Road {
+        const char* what;
+        std::function<CWnd*(CParamDlg*)> field;
+        const char* typed;
+        std::vector<std::string> balloons;
+        const char* shows;
+        std::function<std::string(OmxParam&)> stored;   // as the field shows it
+    };
+    auto codedType = [](CParamDlg* p) { return codedTypePanelOf(p); };
+    auto bitLength = [](OmxParam& p) { return std::to_string(p.getDiagCodedType()->getBitLength()); };
+    auto bitMask = [](OmxParam& p) { return orvadb::toUtf8(p.getDiagCodedType()->getBitMask()); };
+    auto bytePosition = [](OmxParam& p) { return p.hasBytePosition() ? std::to_string(p.getBytePosition()) : std::string(); };
+    // The coded value is kept as decimal text; the field shows it in hexadecimal.
+    auto codedValue = [](OmxParam& p) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%lX", std::stoul(orvadb::toUtf8(p.getCodedValue())));
+        return std::string(hex);
+    };
+    const Road roads[] = {
+        {"BitLength, an exponent", [&](CParamDlg* p) { return &codedType(p)->m_bitLength; }, "1e400", {decimalOnly}, "1400", bitLength},
+        {"BitLength, 2^32", [&](CParamDlg* p) { return &codedType(p)->m_bitLength; }, "4294967296", {tooLarge}, "429496729", bitLength},
+        {"BitLength, 2^64", [&](CParamDlg* p) { return &codedType(p)->m_bitLength; }, "18446744073709551616", {tooLarge},
+         "1844674407", bitLength},
+        {"BytePosition, x and a minus", [](CParamDlg* p) { return &p->m_bytePosition; }, "x-1", {xAtStart, decimalOnly}, "1",
+         bytePosition},
+        {"BIT-MASK typed as 0x12", [&](CParamDlg* p) { return &codedType(p)->m_bitMask; }, "0x12", {}, "12", bitMask},
+        {"BIT-MASK, a letter beyond F", [&](CParamDlg* p) { return &codedType(p)->m_bitMask; }, "0x1g", {hexOnly}, "1", bitMask},
+        {"CodedValue, nine hexadecimal digits", [](CParamDlg* p) { return p->m_codedValue.activeWindow; }, "100000000",
+         {tooLargeHex}, "10000000", codedValue},
+        {"CodedValue, a letter beyond F", [](CParamDlg* p) { return p->m_codedValue.activeWindow; }, "1g", {hexOnly}, "1", codedValue},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        OmxParamPtr param = request->appendParams(eOmxClass_ParamCodedConst);
+        param->setShortName(u"CC");
+        param->setCodedValue(u"0");
+        db()->commit(true);
+        CParamDlg* page = openParamPanel(*this, param.object(), false);
+        ASSERT_TRUE(page && codedTypePanelOf(page));
+        CWnd* field = road.field(page);
+        ASSERT_TRUE(field);
+        field->SetFocus();
+        static_cast<CEdit*>(field)->SetSel(0, -1);
+        EXPECT_EQ(typeSeeingBalloons(field, road.typed), road.balloons);
+        EXPECT_EQ(shown(field), road.shows);
+        page->SetFocus();   // leaving the field
+        db()->commit(true);
+        EXPECT_EQ(shown(field), road.shows);
+        EXPECT_EQ(road.stored(*param), road.shows);
+    }
+}

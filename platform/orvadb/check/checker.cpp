@@ -14,6 +14,8 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -81,6 +83,7 @@ struct ClassPlan {
     const MemberMeta* upperLimit = nullptr;
     const MemberMeta* bitPosition = nullptr;
     const MemberMeta* auxiliaryFile = nullptr;   // a CODE-FILE, a DATAFILE's name
+    std::vector<const MemberMeta*> hexBinary;    // texts ODX reads as hexadecimal bytes (masks, addresses)
     const MemberMeta* bitLength = nullptr;       // a coded type's or a parameter's BIT-LENGTH
     const MemberMeta* minLength = nullptr;       // a coded type's MIN-LENGTH and MAX-LENGTH
     const MemberMeta* maxLength = nullptr;
@@ -95,6 +98,17 @@ struct ClassPlan {
     const MemberMeta* dopRef = nullptr;              // a parameter's DOP-REF
     const MemberMeta* structureRef = nullptr;        // a case's STRUCTURE-REF
 };
+
+// The members whose schema type is hexBinary: hexadecimal digits in pairs, blanks around them
+// allowed.
+bool isHexBinary(const ClassMeta* c, const MemberMeta* m) {
+    static const std::set<std::string_view> kElements = {
+        "BIT-MASK", "FILLBYTE", "START-ADDRESS", "END-ADDRESS", "LOGICAL-BLOCK-INDEX", "FILTER-START", "FILTER-END",
+        "SOURCE-START-ADDRESS", "SOURCE-END-ADDRESS", "POSITIVE-OFFSET", "NEGATIVE-OFFSET"};
+    if (m->kind != MemberKind::Text) return false;
+    if (m->form == MemberForm::Elem) return kElements.count(m->xmlName) > 0;
+    return m->form == MemberForm::Content && kElements.count(c->element) > 0;
+}
 
 const ClassPlan& planOf(const ClassMeta* c) {
     static std::mutex lock;
@@ -113,6 +127,8 @@ const ClassPlan& planOf(const ClassMeta* c) {
     }
     for (const MemberOccurs& m : occursOf(c)) p.needsAny |= m.occurs != Occurs::Optional;
     p.needsAny |= needsKind(c);
+    for (const MemberMeta* m : c->members)
+        if (isHexBinary(c, m)) p.hexBinary.push_back(m);
     p.odxId = c->odxId;
     p.isDocument = orvadb::isA(c->id, kLayer) || orvadb::isA(c->id, kCategory);
     p.displayName = c->memberByXml("DISPLAY-NAME", MemberForm::Elem);
@@ -343,6 +359,7 @@ private:
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.catalog) checkCatalog(o);
+        for (const MemberMeta* m : plan.hexBinary) checkHexBinary(o, m);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
             finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
         if (const MemberMeta* sn = o->getClassMeta()->shortName) {
@@ -559,7 +576,6 @@ private:
         OmxDiagCodedTypePtr coded(o);
         const ClassMeta* c = o->getClassMeta();
         typingFindings(codedTypingFaults(o));
-        checkBitMask(coded);
         if (isUnreadable(o, plan.bitLength)) return;   // named as it stands already
         if (c->id == eOmxClass_StandardLengthType) checkBitLength(coded);
         // The length before a value is a count of its bytes: an unsigned number of 1 to 32 bits.
@@ -576,15 +592,21 @@ private:
                         quoted(number(coded->getMaxLength())));
     }
 
-    // A BIT-MASK is hexadecimal digits: a reader takes nothing else for the bits it masks.
-    void checkBitMask(OmxDiagCodedTypePtr coded) {
-        if (!coded || !coded->hasBitMask()) return;
-        const MString mask = coded->getBitMask();
-        const bool hex = !mask.empty() && std::all_of(mask.begin(), mask.end(), [](char16_t ch) {
+    // A mask, address or fill byte is bytes in hexadecimal: a reader takes neither another
+    // character nor half a byte ("1", "012") for them, nor an empty text.
+    void checkHexBinary(ODBObject* o, const MemberMeta* m) {
+        if (!isPresent(o, m)) return;
+        const std::u16string_view text = textOf(o, m);
+        const size_t first = text.find_first_not_of(u" \t\r\n");
+        const std::u16string_view digits =
+            first == std::u16string_view::npos ? std::u16string_view() : text.substr(first, text.find_last_not_of(u" \t\r\n") - first + 1);
+        const bool hex = !digits.empty() && digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](char16_t ch) {
             return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
         });
-        if (!hex)
-            finding(kValueNotOfType, coded.object(), u"Value not of its type " + quoted(mask) + u" in BIT-MASK, hexadecimal digits");
+        if (hex) return;
+        const char* name = m->form == MemberForm::Content ? o->getClassMeta()->element : m->xmlName;
+        finding(kValueNotOfType, o,
+                u"Value not of its type " + quoted(text) + u" in " + fromUtf8(name) + u", hexadecimal digits in pairs");
     }
 
     void checkReservedLength(ODBObject* o, const ClassPlan& plan) {

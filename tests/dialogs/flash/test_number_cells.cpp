@@ -94,20 +94,19 @@ TEST_F(NumberCells, ADigitBeyondWhatTheCellHoldsIsRefusedWithItsReason) {
     }
 }
 
-// The number the refusal cut short is no value the author meant: Enter keeps the cell's old one,
-// and a number typed again after the refusal is taken.
-TEST_F(NumberCells, EnterAfterARefusedNumberKeepsTheOldValue) {
+// The refusal said why the digit was not taken: Enter stores what the cell shows, as a field of
+// a page keeps what it shows, and a number typed again after the refusal is taken.
+TEST_F(NumberCells, EnterAfterARefusedDigitStoresWhatTheCellShows) {
     const struct {
         const char* cell;
         std::function<CEditListControl*()> grid;
         int column;
         std::function<int64_t()> stored;
-        int64_t old;
     } cells[] = {
         {"UncompressedSize of a segment", [this] { return segmentGrid(); }, 6,
-         [this] { return int64_t(segment->getUncompressedSize()->getContent()); }, 5},
+         [this] { return int64_t(segment->getUncompressedSize()->getContent()); }},
         {"BytePosition of a system item", [this] { return systemItemGrid(); }, 4,
-         [this] { return int64_t(item->getBytePosition()); }, 3},
+         [this] { return int64_t(item->getBytePosition()); }},
     };
     for (const auto& c : cells) {
         SCOPED_TRACE(c.cell);
@@ -131,8 +130,8 @@ TEST_F(NumberCells, EnterAfterARefusedNumberKeepsTheOldValue) {
             kelmot::test::pressKey(editor, Qt::Key_Return);
             EXPECT_FALSE(grid->isEditing());
             db()->commit(true);
-            EXPECT_EQ(c.stored(), typedAgain ? 42 : c.old);
-            EXPECT_EQ(u8(grid->GetItemText(0, c.column)), std::to_string(typedAgain ? 42 : c.old));
+            EXPECT_EQ(c.stored(), typedAgain ? 42 : 1844674407);
+            EXPECT_EQ(u8(grid->GetItemText(0, c.column)), std::to_string(c.stored()));
             close();
         }
     }

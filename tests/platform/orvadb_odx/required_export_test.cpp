@@ -637,7 +637,7 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
         {"a BIT-MASK of no hexadecimal digits",
          dops(dopOf("DOP_M", kIdentical, coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>8</BIT-LENGTH><BIT-MASK>0G</BIT-MASK>"))),
          nullptr,
-         "Error  112 (E2): Value not of its type \"0G\" in BIT-MASK, hexadecimal digits <DiagLayerContainer::DLC>"
+         "Error  112 (E2): Value not of its type \"0G\" in BIT-MASK, hexadecimal digits in pairs <DiagLayerContainer::DLC>"
          "<BaseVariant::BV><DiagDataDictionarySpec::1><DataObjectProp::DOP_M><StandardLengthType::1>",
          "<BIT-MASK>0G</BIT-MASK>"},
     };
@@ -655,6 +655,55 @@ TEST(StrictReader, AValueItsMemberCannotHoldIsKeptNamedAndWrittenBack) {
         ASSERT_EQ(exportAndWalk(d.db, dir / "out", walk), "");
         EXPECT_NE(readFile(dir / "out" / "case.odx-d").find(c.written), std::string::npos);
     }
+}
+
+// Masks, addresses, fill bytes and offsets are bytes in hexadecimal (hexBinary): F7 names one of
+// an odd digit count, an empty one and one with another character, on every member of that type,
+// and passes pairs of digits with blanks around them.
+TEST(StrictReader, F7NamesAHexBinaryValueThatIsNoWholeBytes) {
+    const std::set<std::string> kHexBinary = {"BIT-MASK", "FILLBYTE", "START-ADDRESS", "END-ADDRESS", "LOGICAL-BLOCK-INDEX",
+                                              "FILTER-START", "FILTER-END", "SOURCE-START-ADDRESS", "SOURCE-END-ADDRESS",
+                                              "POSITIVE-OFFSET", "NEGATIVE-OFFSET"};
+    const std::filesystem::path flash = testdataDir() / "odxtools" / "from-tests" / "flash.odx-f";
+    if (!std::filesystem::exists(flash)) GTEST_SKIP() << "no test data file " << flash;
+    ScratchDir dir;
+    writeFile(dir / "mask.odx-d",
+              layerWith(dops(dopOf("DOP_M", kIdentical, coded("STANDARD-LENGTH-TYPE", "<BIT-LENGTH>8</BIT-LENGTH><BIT-MASK>0F</BIT-MASK>")))));
+    std::set<std::string> seen;
+    for (const std::filesystem::path& file : {flash, dir / "mask.odx-d"}) {
+        SCOPED_TRACE(file.filename().string());
+        Database d;
+        ASSERT_TRUE(importInto(d.db, file)) << captured().all();
+        std::vector<std::pair<ODBObjectPtr, const MemberMeta*>> values;
+        std::function<void(ODBObject*)> walk = [&](ODBObject* o) {
+            for (const MemberMeta* m : o->getClassMeta()->members) {
+                const char* name = m->form == orvadb::MemberForm::Content ? o->getClassMeta()->element : m->xmlName;
+                if (m->kind == MemberKind::Text && kHexBinary.count(name) && orvadb::hasValue(o, m))
+                    values.emplace_back(ODBObjectPtr(o), m);
+            }
+            for (uint32_t list = 0; list < o->getListCount(); ++list)
+                for (uint32_t i = 0; i < o->getChildCount(list); ++i) walk(ODBObjectPtr(o->getChild(list, i)).get());
+        };
+        walk(d.root().get());
+        ASSERT_FALSE(values.empty());
+        EXPECT_EQ(joinedLines(d.check()).find("hexadecimal digits"), std::string::npos) << joinedLines(d.check());
+        for (const auto& [o, m] : values) {
+            const std::string name = m->form == orvadb::MemberForm::Content ? o->getClassMeta()->element : m->xmlName;
+            seen.insert(name);
+            const MString kept = orvadb::getText(o.get(), m);
+            for (const char* text : {"1", "012", "", "0x12", "1 2", " 0a ", "F00b"}) {
+                SCOPED_TRACE(name + " \"" + text + "\"");
+                ASSERT_TRUE(orvadb::setTextUtf8(o.get(), m, text));
+                const std::string found = joinedLines(d.check());
+                const std::string named = "Value not of its type \"" + std::string(text) + "\" in " + name + ", hexadecimal digits in pairs";
+                const bool whole = std::string(text) == " 0a " || std::string(text) == "F00b";
+                EXPECT_EQ(found.find(named) != std::string::npos, !whole) << found;
+            }
+            orvadb::setText(o.get(), m, kept);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"BIT-MASK", "FILLBYTE", "START-ADDRESS", "END-ADDRESS", "LOGICAL-BLOCK-INDEX",
+                                           "FILTER-START", "FILTER-END", "SOURCE-START-ADDRESS", "NEGATIVE-OFFSET"}));
 }
 
 // A file the documents name beside them (a job's or library's CODE-FILE, a flash DATAFILE) goes

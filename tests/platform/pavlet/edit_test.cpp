@@ -233,8 +233,8 @@ TEST_F(ValueEdit, SignedFloatAndPdu) {
   }
 }
 
-// A digit or paste that would carry a number beyond its width is refused with the reason in a
-// balloon below the field; a character of another kind gets the beep alone.
+// A digit or paste that would carry a number beyond its width, and a character of another kind,
+// are refused with the reason in a balloon below the field.
 TEST_F(ValueEdit, ANumberThatDoesNotFitSaysWhy) {
   const struct {
     const char* what;
@@ -255,8 +255,18 @@ TEST_F(ValueEdit, ANumberThatDoesNotFitSaysWhy) {
        u"The number does not fit into 32 bits: it lies from -2147483648 to 2147483647."},
       {"float, typed", [] { auto* e = new CJQVEditFloat; e->SetBitLength(e_JQVFloat32); return e; }, u"1e39", false,
        u"1e3", u"The number does not fit into a 32-bit floating-point number."},
-      {"a letter in a decimal field", [] { return new CJQVEditUNumRadix; }, u"12a", false, u"12", nullptr},
-      {"a letter pasted into a signed field", [] { return new CJQVEditSNum; }, u"1x2", true, u"12", nullptr},
+      {"a letter in a decimal field", [] { return new CJQVEditUNumRadix; }, u"12a", false, u"12",
+       u"Only decimal digits (0 to 9) can be typed here: the number has no sign, no point and no exponent."},
+      {"a letter pasted into a signed field", [] { return new CJQVEditSNum; }, u"1x2", true, u"12",
+       u"Only decimal digits (0 to 9), with a minus in front, can be typed here."},
+      {"a minus inside a signed number", [] { return new CJQVEditSNum; }, u"12-", false, u"12",
+       u"Only decimal digits (0 to 9), with a minus in front, can be typed here."},
+      {"a second point in a float", [] { return new CJQVEditFloat; }, u"1.2.", false, u"1.2",
+       u"Only a decimal number can be typed here: digits, a sign in front, one \".\" and an exponent (1.5e-3)."},
+      {"an x that follows no leading 0", [] { auto* e = new CJQVEditUNumRadix; e->SetPresentationHandling(true, e_JQVDec); return e; },
+       u"12x", false, u"12", u"An \"x\" can only follow a 0 at the start, as in 0x1F: the digits after it are hexadecimal."},
+      {"a letter in a byte string", [] { return new CJQVEditPdu; }, u"12g", false, u"12",
+       u"Only hexadecimal digits (0 to 9, A to F) and blanks can be typed here."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
