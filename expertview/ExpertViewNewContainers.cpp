@@ -10,6 +10,7 @@
 #include "navigators/LocationDialogs.h"
 #include "navigators/LocationTree.h"
 #include "panels/PanelFunctions.h"
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 #include "refselect/collect/LayerCollectors.h"
 
@@ -25,14 +26,12 @@ struct ContainerKind {
     ODBObjectPtr (*append)(OmxKelmotDb&);
     uint32_t (OmxKelmotDb::*count)() const;
     ODBObjectPtr (*at)(OmxKelmotDb&, uint32_t);
-    bool (OmxKelmotDb::*remove)(ODBObject*);
 };
 
 #define KELMOT_CONTAINER_LIST(List)                                                          \
     [](OmxKelmotDb& r) -> ODBObjectPtr { return r.append##List().object(); },                \
         &OmxKelmotDb::get##List##Count,                                                      \
-        [](OmxKelmotDb& r, uint32_t i) -> ODBObjectPtr { return r.get##List(i).object(); }, \
-        &OmxKelmotDb::remove##List
+        [](OmxKelmotDb& r, uint32_t i) -> ODBObjectPtr { return r.get##List(i).object(); }
 
 const ContainerKind kContainers[] = {
     {33233, eOmxClass_ComparamSpec, u"New ComparamSpec", true, KELMOT_CONTAINER_LIST(ComparamSpecs)},
@@ -97,6 +96,8 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
     DbManager* manager = getDbManager();
     OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
     if (!kind || !root) return kind != nullptr;
+    // Cancel leaves the database as it was: nothing to undo or redo, nothing unsaved.
+    orvadb::HistoryMark before(manager->getDatabase());
     ODBObjectPtr created = kind->append(*root);
     if (!created) return TRUE;
     // The object model names it as New data names an element: valid, and free among its kind.
@@ -112,7 +113,7 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
         }
     }
     if (result != IDOK) {
-        ((*root).*kind->remove)(created.get());
+        before.goBack();
         return TRUE;
     }
     // A step of its own: the recovery copy keeps only closed steps, and an undo takes the container alone.
@@ -145,7 +146,9 @@ BOOL CExpertViewFrame::OnNewLayerCommand(UINT id) {
 void CExpertViewFrame::createNewLayer(DbObjectClass kind, ODBObject* container) {
     DbManager* manager = getDbManager();
     ODB* db = manager ? manager->getDatabase() : nullptr;
-    ODBObjectPtr layer = db ? addLayerOfKind(container, kind) : nullptr;
+    if (!db) return;
+    orvadb::HistoryMark before(db);
+    ODBObjectPtr layer = addLayerOfKind(container, kind);
     if (!layer) return;
     if (layer->getShortName().empty()) layer->setShortName(MString(makeNewElementName(layer->getClassId()).GetString()));
     else if (OmxKelmotDbPtr root = manager->getDatabaseRoot()) makeLayerNameFree(*root, layer.get());
@@ -158,5 +161,5 @@ void CExpertViewFrame::createNewLayer(DbObjectClass kind, ODBObject* container) 
         throw;
     }
     db->endTransaction();
-    if (result != IDOK) removeLayerFromContainer(layer.get());
+    if (result != IDOK) before.goBack();
 }

@@ -130,6 +130,40 @@ TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) 
     EXPECT_EQ(root()->getMultipleEcuJobSpecsCount(), 1u);
 }
 
+// Cancel in the dialog of a new container or layer leaves the database as it was: the title
+// carries no " *", and nothing of it is left to undo or to redo, for every kind.
+TEST_F(NewContainers, CancelInTheNewDialogLeavesTheDatabaseUnchanged) {
+    CExpertViewFrame* f = evFrame();
+    save(doc);
+    doc->refreshModifiedMark();
+    pump();
+    answerNaming({});
+    expertViewDialogs().editMultipleEcuJobSpec = [](OmxMultipleEcuJobSpecPtr, DbManager*, CWnd*) -> INT_PTR { return IDCANCEL; };
+    OmxDiagLayerContainerPtr container = root()->getDiagLayerContainers(0);
+    expertViewDialogs().preselectLocation = [&](DbManager*, DbObjectClass kind, const CString&, CWnd*, DbObjectClass& chosenKind,
+                                                OmxDiagLayerContainerPtr& chosen) -> INT_PTR {
+        chosenKind = kind ? kind : eOmxClass_BaseVariant;
+        chosen = container;
+        return IDOK;
+    };
+    locationDialogs().editLayer = [](ODBObject*, DbManager*, bool, CWnd*) -> INT_PTR { return IDCANCEL; };
+    ODB* db = manager->getDatabase();
+    const std::string title = u8(doc->GetTitle());
+    ASSERT_EQ(title.find(" *"), std::string::npos);
+    const uint32_t undo = db->getUndoCount(), redo = db->getRedoCount();
+    for (UINT id : {33233u, 33510u, 33221u, 33515u, 33523u, 33215u, 33212u, 33230u, 32779u, 33245u}) {
+        SCOPED_TRACE(id);
+        command(f, id);
+        pump();
+        EXPECT_EQ(u8(doc->GetTitle()), title);
+        EXPECT_FALSE(db->isModified());
+        EXPECT_EQ(db->getUndoCount(), undo);
+        EXPECT_EQ(db->getRedoCount(), redo);
+    }
+    EXPECT_EQ(root()->getEcuConfigsCount(), 0u);
+    EXPECT_EQ(container->getBaseVariantsCount(), 0u);
+}
+
 // Kelmot killed right after the naming dialog's OK: the copy the next open restores (the one
 // beside the database) holds the new container, for each kind of it.
 TEST_F(NewContainers, ANewContainerIsInTheRecoveryCopyOnceItsDialogIsClosed) {
