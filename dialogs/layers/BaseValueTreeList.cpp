@@ -265,12 +265,15 @@ CString CBaseValueTreeList::getMinValueText(ODBObject* comparam) { return limitT
 CString CBaseValueTreeList::getMaxValueText(ODBObject* comparam) { return limitText(comparam, true); }
 
 void CBaseValueTreeList::destroyEditors() {
+    // The limits go with the editor they were shown for.
     if (m_editor) {
+        m_toolTips.DelTool(m_editor);
         if (m_editor->GetSafeHwnd()) m_editor->DestroyWindow();
         delete m_editor;
         m_editor = nullptr;
     }
     if (m_combo) {
+        m_toolTips.DelTool(m_combo);
         if (m_combo->GetSafeHwnd()) m_combo->DestroyWindow();
         delete m_combo;
         m_combo = nullptr;

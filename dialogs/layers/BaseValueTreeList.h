@@ -56,6 +56,8 @@ public:
     CComboBox* textTableEditor() const { return m_combo; }
     // The limits shown as the tool tip of the open editor, empty while none is open.
     CString toolTipText() const { return m_toolTips.GetText(m_combo ? static_cast<CWnd*>(m_combo) : m_editor); }
+    // The windows that have a tool tip: the open editor's alone.
+    int toolTipCount() const { return m_toolTips.GetToolCount(); }
 
     // ---- commands
     bool canAddComplexValueStructure() const override;

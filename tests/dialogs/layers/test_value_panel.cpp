@@ -255,6 +255,11 @@ TEST_F(ValuePanel, UnsignedValuesAreStoredDecimalAndShownHexadecimal) {
     }
     list().editCell(rowOf("E"), 0);
     EXPECT_EQ(list().valueEditor(), nullptr);
+    // The tool tip of an editor goes with it: however many cells were edited, only the open
+    // editor has one.
+    EXPECT_EQ(list().toolTipCount(), 0);
+    for (int i = 0; i < 5; ++i) list().editCell(row, 1);
+    EXPECT_EQ(list().toolTipCount(), 1);
 }
 
 // An open editor stays over its cell when the author moves the list's bar sideways; Enter opens
