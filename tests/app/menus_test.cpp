@@ -49,14 +49,36 @@ TEST_F(Shell, MenuItemsGetTheImagesOfTheirToolbarButtons) {
   EXPECT_TRUE(hasBitmap(*inner, 0));
   EXPECT_FALSE(hasBitmap(*inner, 1));
   EXPECT_EQ(bitmaps.size(), 4u);
-  // The list menus' Undo and Redo show the Undo and Redo buttons' pictures.
+  // The list menus' Undo and Redo show the Undo and Redo buttons' pictures, pixel for pixel.
   auto pixels = [](CBitmap* b) {
     BITMAP info{};
     b->GetBitmap(&info);
-    return info.bmWidth * 1000 + info.bmHeight;
+    std::vector<COLORREF> colours{static_cast<COLORREF>(info.bmWidth), static_cast<COLORREF>(info.bmHeight)};
+    CClientDC screen(nullptr);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap* old = memory.SelectObject(b);
+    for (int y = 0; y < info.bmHeight; ++y)
+      for (int x = 0; x < info.bmWidth; ++x) colours.push_back(memory.GetPixel(x, y));
+    memory.SelectObject(old);
+    return colours;
   };
-  EXPECT_EQ(pixels(bitmaps[1]), 16 * 1000 + 16);
+  CMenu buttons;
+  ASSERT_TRUE(buttons.CreatePopupMenu());
+  buttons.AppendMenu(MF_STRING, ID_EDIT_UNDO_, u"Undo");
+  buttons.AppendMenu(MF_STRING, ID_EDIT_REDO_, u"Redo");
+  std::vector<CBitmap*> buttonBitmaps;
+  frame()->setMenuItemBitmaps(&buttons, buttonBitmaps);
+  ASSERT_EQ(buttonBitmaps.size(), 2u);
+  const std::vector<COLORREF> undo = pixels(buttonBitmaps[0]), redo = pixels(buttonBitmaps[1]);
+  EXPECT_EQ(undo[0], 16u);
+  EXPECT_EQ(undo[1], 16u);
+  EXPECT_NE(undo, redo);
+  EXPECT_EQ(pixels(bitmaps[1]), undo);
+  EXPECT_EQ(pixels(bitmaps[2]), redo);
+  EXPECT_NE(pixels(bitmaps[0]), undo);
   for (CBitmap* b : bitmaps) delete b;
+  for (CBitmap* b : buttonBitmaps) delete b;
 }
 
 TEST_F(Shell, BarContextMenuOffersTheFilterOnlyOverTheConsistencyTab) {

@@ -249,17 +249,32 @@ TEST(DbManagerEvents, DatabaseEventsReachEveryRegisteredView) {
 
     // A view handed to another manager, or to none, hears nothing more from the first one: a view
     // on the stack that a test detached and then left must not be called when the manager selects.
+    // After each move, the first manager holds exactly the views still given to it.
     DbManager first(nullptr), second(nullptr);
-    Recorder moved, detached;
+    Recorder moved, detached, stays;
     moved.setDbManager(&first);
     detached.setDbManager(&first);
+    stays.setDbManager(&first);
     moved.setDbManager(&second);
+    EXPECT_FALSE(first.isRegistered(&moved));
+    EXPECT_TRUE(second.isRegistered(&moved));
+    EXPECT_TRUE(first.isRegistered(&detached));
+    EXPECT_TRUE(first.isRegistered(&stays));
     detached.setDbManager(nullptr);
-    EXPECT_EQ(first.getViewCount(), 0u);
+    EXPECT_FALSE(first.isRegistered(&detached));
+    EXPECT_FALSE(second.isRegistered(&detached));
+    EXPECT_TRUE(first.isRegistered(&stays));
+    EXPECT_TRUE(second.isRegistered(&moved));
+    EXPECT_EQ(first.getViewCount(), 1u);
     EXPECT_EQ(second.getViewCount(), 1u);
+    // Given the same manager again, a view stays registered once.
+    stays.setDbManager(&first);
+    EXPECT_TRUE(first.isRegistered(&stays));
+    EXPECT_EQ(first.getViewCount(), 1u);
     first.selectElement(nullptr, true);
     EXPECT_TRUE(moved.log.empty()) << moved.joined();
     EXPECT_TRUE(detached.log.empty()) << detached.joined();
+    EXPECT_FALSE(stays.log.empty());
 }
 
 namespace {

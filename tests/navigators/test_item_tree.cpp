@@ -452,10 +452,11 @@ TEST_F(Navigators, ExpandSelectedAndFirstChildOpensTwoLevels) {
 
 namespace {
 
-// Counts the selections of an element.
+// The selections of an element.
+// The elements announced to the windows, in order.
 struct ElementSelectionLog : DbView {
-    int selections = 0;
-    void onElementSelected(ODBObject*) override { ++selections; }
+    std::vector<ODBObject*> selected;
+    void onElementSelected(ODBObject* element) override { selected.push_back(element); }
 };
 
 }  // namespace
@@ -488,7 +489,7 @@ TEST_F(Navigators, AKeyInTheDataNavigatorOfOneOfTwoWindowsSelectsTheElementOnce)
     QTest::keyClick(tree.GetQWidget(), Qt::Key_Down);
     kelmot::test::pump();
     log.destroyView();
-    EXPECT_EQ(log.selections, 1);
+    EXPECT_EQ(log.selected, (std::vector<ODBObject*>{m.variantOwn.get()}));
     EXPECT_EQ(tree.GetSelectedItem(), node);
     EXPECT_EQ(ODBObjectPtr(manager.getCurrentElement(), false).get(), m.variantOwn.get());
     CTreeCtrl& other = second->items->GetTreeCtrl();
@@ -514,14 +515,27 @@ TEST_F(Navigators, ANewLocationInThreeWindowsAnnouncesTheShownElementOnce) {
     ASSERT_TRUE(frame->items->GetTreeCtrl().SelectItem(node));
     kelmot::test::pump();
 
+    // Each time the element announced is the one every window's Data Navigator shows selected.
+    auto shownInEveryWindow = [&](ODBObject* element) {
+        for (TestExpertFrame* window : {frame, second, third}) {
+            HTREEITEM item = window->items->itemOfObject(element);
+            EXPECT_NE(item, nullptr);
+            EXPECT_EQ(window->items->GetTreeCtrl().GetSelectedItem(), item);
+        }
+    };
     ElementSelectionLog log;
     log.setDbManager(&manager);
     ASSERT_TRUE(go(m.base.get()));
     kelmot::test::pump();
-    EXPECT_EQ(log.selections, 1);
+    ASSERT_EQ(log.selected.size(), 1u);
+    EXPECT_EQ(log.selected[0], ODBObjectPtr(manager.getCurrentElement(), false).get());
+    EXPECT_NE(log.selected[0], m.variantOwn.get());
+    shownInEveryWindow(log.selected[0]);
     ASSERT_TRUE(go(m.variant.get()));
     kelmot::test::pump();
-    EXPECT_EQ(log.selections, 2);
+    ASSERT_EQ(log.selected.size(), 2u);
+    EXPECT_EQ(log.selected[1], ODBObjectPtr(manager.getCurrentElement(), false).get());
+    shownInEveryWindow(log.selected[1]);
     log.destroyView();
     third->DestroyWindow();
     second->DestroyWindow();

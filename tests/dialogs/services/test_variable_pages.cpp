@@ -3,6 +3,7 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/services/DiagVariableDialog.h"
+#include "document/KelEdiXDoc.h"
 #include "dialogs/services/DynDefinedSpecDialog.h"
 #include "page_fixture.h"
 #include "editors/resources/editor_resource.h"
@@ -111,6 +112,50 @@ TEST_F(VariablePage, TabSwVariableIsRestoredAndReadOnlyByReference) {
     manager.notifyDeleteCommand();
     EXPECT_EQ(variable->getSwVariablesCount(), 1u);
     setTabPage(u"DiagVariable", 0);
+}
+
+// A variable the current layer only refers to is edited where it stands: its page is read-only
+// there, and writable in the layer that holds it.
+TEST_F(VariablePage, AVariableTakenByReferenceIsReadOnly) {
+    OmxBaseVariantPtr other = base->getParent() ? OmxDiagLayerContainerPtr(ODBObjectPtr(base->getParent()).get())->appendBaseVariants()
+                                                : OmxBaseVariantPtr();
+    ASSERT_TRUE(other);
+    other->setShortName(u"OTHER");
+    OmxDiagVariablePtr held = other->getOrCreateDiagVariables()->appendDiagVariables();
+    held->setShortName(u"HELD");
+    base->getOrCreateDiagVariables()->addDiagVariableRefs(held.object());
+    db()->commit(true);
+    // Only the page's own rule, with a document: the pane's layer test would make it read-only too.
+    registerPropertyPage("CDiagVariableDialog", [](const PropertyPageArgs& a) -> CDialog* {
+        PropertyPageArgs args = a;
+        args.readOnly = false;
+        static CKelEdiXDoc* doc = new CKelEdiXDoc;
+        args.doc = doc;
+        return new CDiagVariableDialog(args);
+    });
+    const struct {
+        const char* layer;
+        ODBObject* current;
+        bool readOnly;
+    } cases[] = {{"the referring layer", base.object(), true}, {"the holding layer", other.object(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        manager.selectElement(nullptr, true);
+        kelmot::test::pump(5);
+        CDiagVariableDialog* page = show<CDiagVariableDialog>(held.object(), c.current);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->isReadOnly(), c.readOnly);
+        EXPECT_EQ(page->isWritable(), !c.readOnly);
+        EXPECT_EQ(page->m_readBeforeWrite.IsWindowEnabled() == FALSE, c.readOnly);
+    }
+    // The layer's own variable stays writable in it.
+    manager.selectElement(nullptr, true);
+    kelmot::test::pump(5);
+    CDiagVariableDialog* own = open();
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->isReadOnly());
+    manager.selectElement(nullptr, true);
+    registerServicePages();
 }
 
 // The navigation a parameter-interface cell asks for: element selections seen as a DbView sees
