@@ -1,6 +1,7 @@
 #include "appconfig/KelmixPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,25 @@ std::string folderOfDatabase(const CString& databasePath) {
 
 bool isTemporaryDatabase(const CString& databasePath) {
     return !databasePath.IsEmpty() && temporaryDatabaseFolders().count(folderOfDatabase(databasePath)) > 0;
+}
+
+bool adoptTemporaryDatabase(const CString& databasePath) {
+    if (databasePath.IsEmpty()) return false;
+    namespace fs = std::filesystem;
+    const fs::path file(databasePath.ToUtf8());
+    const fs::path folder = file.parent_path();
+    const std::string folderName = folder.filename().string();
+    const std::string prefix = "Database_";
+    if (folderName.size() <= prefix.size() || folderName.compare(0, prefix.size(), prefix) != 0) return false;
+    if (file.filename().string() != folderName.substr(prefix.size()) + "_Database.qyd") return false;
+    std::error_code ec;
+    const fs::path temp = fs::weakly_canonical(fs::path(Bramkit::SystemInformation::getTempPath()), ec);
+    if (ec || fs::weakly_canonical(folder.parent_path(), ec) != temp || ec) return false;
+    // Only a folder of this user that no link leads to, as mkdtemp made it.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+    temporaryDatabaseFolders().insert(folderOfDatabase(databasePath));
+    return true;
 }
 
 bool removeTemporaryDatabase(const CString& databasePath) {

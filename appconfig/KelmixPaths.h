@@ -20,6 +20,11 @@ CString makeTempDatabasePath();
 bool removeTemporaryDatabase(const CString& databasePath);
 // Whether the path is a database that makeTempDatabasePath gave and that is not removed yet.
 bool isTemporaryDatabase(const CString& databasePath);
+// Takes over the temporary database of an earlier run (one ended without closing it) that is
+// opened again: a path as makeTempDatabasePath gives them, in a folder of the user's in the
+// temporary folder, counts as this run's from now on (a save asks for a place of its own, the
+// close removes the folder). False, and nothing taken over, for any other path.
+bool adoptTemporaryDatabase(const CString& databasePath);
 // The topic, or the help file's start page for none.
 CString getHelpTopicPath(LPCTSTR topic = nullptr);
 // The navigation paths kept for a database (file names compared ignoring case); false and the

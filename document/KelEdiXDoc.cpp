@@ -200,6 +200,8 @@ BOOL CKelEdiXDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     }
     if (services.hideStartPage) services.hideStartPage();
     const CString dbPath(m_manager->getDatabase()->getFilePath());
+    // The temporary database of a run that ended without closing it goes as this run's would.
+    if (!imported && !m_browserMode && m_manager->getDatabase()->canWrite()) adoptTemporaryDatabase(dbPath);
     SetTitle(dbPath);
     m_strPathName = dbPath;
     if (isOdx || isPdx) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "doc_support.h"
+#include "appconfig/settings.h"
 
 using namespace doctest;
 using kelmot::test::PromptScript;
@@ -171,4 +172,44 @@ TEST_F(DocFixture, RecoveryCopyOfADatabaseInUseOrDamagedIsNeverCopiedOverIt) {
         EXPECT_EQ(containerNames(*doc), "C");
         doc->closeDatabase(true, false);
     }
+}
+
+// A Kelmot killed while it worked on an opened ODX file leaves its temporary database with the
+// recovery copy beside it. Opened again and restored, that database goes with its document as one
+// of this run's would: closed without saving, or saved to a file of the author's.
+TEST_F(DocFixture, TheTemporaryDatabaseOfAKilledRunGoesOnceRestored) {
+    const char* keptTmpdir = std::getenv("TMPDIR");
+    const std::string tmpdirBefore = keptTmpdir ? keptTmpdir : "";
+    setenv("TMPDIR", (dir() / "temp").c_str(), 1);
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved to a file of its own" : "closed without saving");
+        const std::string stamp = saved ? "2026_01_02_03_04_05_Ab12Cd" : "2026_01_02_03_04_06_Ef34Gh";
+        const fs::path folder = dir() / "temp" / ("Database_" + stamp);
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path db = folder / (stamp + "_Database.qyd");
+        makeDatabase(db);
+        makeDatabase(folder / ("~" + stamp + "_Database.~od"),
+                     [](ODB*, OmxKelmotDbPtr root) { root->appendDiagLayerContainers()->setShortName(u"Unsaved"); });
+        auto doc = newDocument();
+        {
+            PromptScript script;
+            script.messageBox(kRestore, IDYES);
+            ASSERT_TRUE(doc->OnOpenDocument(cs(db)));
+        }
+        EXPECT_EQ(containerNames(*doc), "C Unsaved");
+        if (saved) {
+            const fs::path own = dir() / "mine" / "Engine.qyd";
+            fs::create_directories(own.parent_path());
+            setForceProject(0);
+            PromptScript script;
+            script.file(AfxPromptKind::FileSave, {cs(own)});
+            EXPECT_TRUE(doc->OnSaveDocument(nullptr));
+            EXPECT_TRUE(fs::exists(own));
+        }
+        doc->closeDatabase(true, false);
+        EXPECT_FALSE(fs::exists(folder));
+    }
+    if (tmpdirBefore.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", tmpdirBefore.c_str(), 1);
 }
