@@ -1,6 +1,8 @@
 // The logical link page: the tab it remembers, the Semantic field by the link's type, the four
 // grids with their rows, New and Delete in each, the value panel of the current complex
 // reference, the Ravelle columns, and the links of vehicle_info_spec.odx-v.
+#include <QWidget>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -518,4 +520,48 @@ TEST_F(LinkPage, AnElementOfAnotherClassShowsNothingAndNewIsInert) {
     manager.notifyDeleteCommand();
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(db()->hasPendingChanges());
+}
+// The layer-reference panel's three groups share its width: the protocol's name is no shorter
+// than the others', and its box is cut neither by the page nor by its neighbours.
+TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
+    OmxProtocolPtr protocol = root()->appendDiagLayerContainers()->appendProtocols();
+    protocol->setShortName(u"PR_UDS_ISO_15765_3_on_ISO_15765_2");
+    protocol->setOdxId(u"PR.UDS");
+    member->setProtocolRefTarget(protocol.object());
+    db()->commit(true);
+    page = open(member.object());
+    ASSERT_TRUE(page);
+    CSubDialog* panel = page->m_structureFrame.getSubDialog();
+    ASSERT_TRUE(panel);
+    for (int width : {760, 1400}) {
+        SCOPED_TRACE(width);
+        if (CWnd* host = page->GetParent()) host->MoveWindow(0, 0, width, 500);
+        page->MoveWindow(0, 0, width, 500);
+        kelmot::test::pump();
+        kelmot::test::captureWindow(page, ("logical_link_page_" + std::to_string(width) + ".png").c_str());
+        CRect inside;
+        panel->GetClientRect(&inside);
+        auto rectOf = [&](UINT id) {
+            CRect r;
+            panel->GetDlgItem(id)->GetWindowRect(&r);
+            panel->ScreenToClient(&r);
+            return r;
+        };
+        const CRect groups[] = {rectOf(IDC_LINK_PROTOCOL_GROUP), rectOf(IDC_LINK_FUNCTIONALGROUP_GROUP),
+                                rectOf(IDC_LINK_BASEVARIANT_GROUP)};
+        const CRect edits[] = {rectOf(IDC_LINK_PROTOCOL_REF), rectOf(IDC_LINK_FUNCTIONALGROUP_REF), rectOf(IDC_LINK_BASEVARIANT_REF)};
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_GE(groups[g].left, inside.left);
+            EXPECT_LE(groups[g].right, inside.right);
+            EXPECT_LE(std::abs(groups[g].Width() - groups[0].Width()), 12) << g;
+            EXPECT_TRUE(edits[g].left > groups[g].left && edits[g].right < groups[g].right) << g;
+            if (g) EXPECT_GT(groups[g].left, groups[g - 1].right) << g;
+        }
+        EXPECT_GE(groups[2].right, inside.right - 8);
+    }
+    // Wide enough, the protocol's whole name shows.
+    CString shown;
+    page->m_structureFrame.getSubDialog()->GetDlgItem(IDC_LINK_PROTOCOL_REF)->GetWindowText(shown);
+    QWidget* field = page->m_structureFrame.getSubDialog()->GetDlgItem(IDC_LINK_PROTOCOL_REF)->GetQWidget();
+    EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(QString::fromUtf16(shown.GetString(), shown.GetLength())));
 }
