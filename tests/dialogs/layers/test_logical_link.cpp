@@ -521,13 +521,19 @@ TEST_F(LinkPage, AnElementOfAnotherClassShowsNothingAndNewIsInert) {
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(db()->hasPendingChanges());
 }
-// The layer-reference panel's three groups share its width: the protocol's name is no shorter
-// than the others', and its box is cut neither by the page nor by its neighbours.
+// The layer-reference panel's three groups share its width by what their references need: a long
+// protocol name is no longer cut in a box of fixed width while the base variant's box has room to
+// spare, and on a wide page every name and caption shows whole.
 TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
-    OmxProtocolPtr protocol = root()->appendDiagLayerContainers()->appendProtocols();
+    OmxDiagLayerContainerPtr container = root()->appendDiagLayerContainers();
+    OmxProtocolPtr protocol = container->appendProtocols();
     protocol->setShortName(u"PR_UDS_ISO_15765_3_on_ISO_15765_2");
     protocol->setOdxId(u"PR.UDS");
+    OmxBaseVariantPtr variant = container->appendBaseVariants();
+    variant->setShortName(u"somersault_base_variant");
+    variant->setOdxId(u"BV.S");
     member->setProtocolRefTarget(protocol.object());
+    member->setBaseVariantRefTarget(variant.object());
     db()->commit(true);
     page = open(member.object());
     ASSERT_TRUE(page);
@@ -547,21 +553,25 @@ TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
             panel->ScreenToClient(&r);
             return r;
         };
-        const CRect groups[] = {rectOf(IDC_LINK_PROTOCOL_GROUP), rectOf(IDC_LINK_FUNCTIONALGROUP_GROUP),
-                                rectOf(IDC_LINK_BASEVARIANT_GROUP)};
-        const CRect edits[] = {rectOf(IDC_LINK_PROTOCOL_REF), rectOf(IDC_LINK_FUNCTIONALGROUP_REF), rectOf(IDC_LINK_BASEVARIANT_REF)};
+        const UINT groupIds[] = {IDC_LINK_PROTOCOL_GROUP, IDC_LINK_FUNCTIONALGROUP_GROUP, IDC_LINK_BASEVARIANT_GROUP};
+        const UINT editIds[] = {IDC_LINK_PROTOCOL_REF, IDC_LINK_FUNCTIONALGROUP_REF, IDC_LINK_BASEVARIANT_REF};
         for (int g = 0; g < 3; ++g) {
-            EXPECT_GE(groups[g].left, inside.left);
-            EXPECT_LE(groups[g].right, inside.right);
-            EXPECT_LE(std::abs(groups[g].Width() - groups[0].Width()), 12) << g;
-            EXPECT_TRUE(edits[g].left > groups[g].left && edits[g].right < groups[g].right) << g;
-            if (g) EXPECT_GT(groups[g].left, groups[g - 1].right) << g;
+            SCOPED_TRACE(g);
+            const CRect group = rectOf(groupIds[g]), edit = rectOf(editIds[g]);
+            EXPECT_GE(group.left, inside.left);
+            EXPECT_LE(group.right, inside.right);
+            EXPECT_TRUE(edit.left > group.left && edit.right < group.right);
+            if (g) EXPECT_GT(group.left, rectOf(groupIds[g - 1]).right);
+            // Where the page is wide enough, the reference's whole text and the caption show.
+            if (width < 1400) continue;
+            for (auto [id, area] : {std::pair{editIds[g], edit.Width()}, std::pair{groupIds[g], group.Width()}}) {
+                CString text;
+                panel->GetDlgItem(id)->GetWindowText(text);
+                QWidget* w = panel->GetDlgItem(id)->GetQWidget();
+                EXPECT_GT(area, w->fontMetrics().horizontalAdvance(QString::fromUtf16(text.GetString(), text.GetLength())))
+                    << u8(text);
+            }
         }
-        EXPECT_GE(groups[2].right, inside.right - 8);
+        EXPECT_GE(rectOf(IDC_LINK_BASEVARIANT_GROUP).right, inside.right - 8);
     }
-    // Wide enough, the protocol's whole name shows.
-    CString shown;
-    page->m_structureFrame.getSubDialog()->GetDlgItem(IDC_LINK_PROTOCOL_REF)->GetWindowText(shown);
-    QWidget* field = page->m_structureFrame.getSubDialog()->GetDlgItem(IDC_LINK_PROTOCOL_REF)->GetQWidget();
-    EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(QString::fromUtf16(shown.GetString(), shown.GetLength())));
 }
