@@ -526,14 +526,8 @@ TEST_F(LinkPage, AnElementOfAnotherClassShowsNothingAndNewIsInert) {
 // spare, and on a wide page every name and caption shows whole.
 TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
     OmxDiagLayerContainerPtr container = root()->appendDiagLayerContainers();
-    OmxProtocolPtr protocol = container->appendProtocols();
-    protocol->setShortName(u"PR_UDS_ISO_15765_3_on_ISO_15765_2");
-    protocol->setOdxId(u"PR.UDS");
-    OmxBaseVariantPtr variant = container->appendBaseVariants();
-    variant->setShortName(u"somersault_base_variant");
-    variant->setOdxId(u"BV.S");
-    member->setProtocolRefTarget(protocol.object());
-    member->setBaseVariantRefTarget(variant.object());
+    member->setProtocolRefTarget(identified(container->appendProtocols(), u"PR_UDS_ISO_15765_3_on_ISO_15765_2").object());
+    member->setBaseVariantRefTarget(identified(container->appendBaseVariants(), u"somersault_base_variant").object());
     db()->commit(true);
     page = open(member.object());
     ASSERT_TRUE(page);

@@ -8,8 +8,10 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/services/ServicePages.h"
+#include "document/KelEdiXDoc.h"
 #include "hub/DbManager.h"
 #include "navigators/EmptyDialog.h"
+#include "navigators/PropertyPages.h"
 #include "panels/ElementPage.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/orvadb/odb.h"
@@ -70,5 +72,18 @@ struct Pages : navtest::Navigators {
     // Undo steps and pending changes: what showing or closing a page must leave as it was.
     std::pair<uint32_t, bool> modelState() { return {db()->getUndoCount(), db()->hasPendingChanges()}; }
 };
+
+// Makes the pane build the page of that name with a document and without its own read-only
+// decision, so that only the page's own rules make it read-only.
+template <class Page>
+void registerPageWithDocument(const char* dialog) {
+    registerPropertyPage(dialog, [](const PropertyPageArgs& a) -> CDialog* {
+        PropertyPageArgs args = a;
+        args.readOnly = false;
+        static CKelEdiXDoc* doc = new CKelEdiXDoc;
+        args.doc = doc;
+        return new Page(args);
+    });
+}
 
 }  // namespace svctest

@@ -238,13 +238,7 @@ TEST_F(JobPage, TabsAndReadOnly) {
     variant->addDiagCommRefs(job.object());
     job->appendProgCodes();
     db()->commit(true);
-    registerPropertyPage("CSingleECUJobDialog", [](const PropertyPageArgs& a) -> CDialog* {
-        PropertyPageArgs args = a;
-        args.readOnly = false;
-        static CKelEdiXDoc* doc = new CKelEdiXDoc;
-        args.doc = doc;
-        return new CSingleECUJobDialog(args);
-    });
+    registerPageWithDocument<CSingleECUJobDialog>("CSingleECUJobDialog");
     setTabPage(u"SingleECUJob", 0);
     CSingleECUJobDialog* page = show<CSingleECUJobDialog>(job.object(), variant.object());
     ASSERT_TRUE(page);

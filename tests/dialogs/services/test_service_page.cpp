@@ -113,13 +113,7 @@ TEST_F(ServicePage, AServiceTheLayerOnlyRefersToIsReadOnly) {
     variant->addDiagCommRefs(service.object());
     db()->commit(true);
     // Only with a document: the test registers the page with one.
-    registerPropertyPage("CDiagServiceDialog", [](const PropertyPageArgs& a) -> CDialog* {
-        PropertyPageArgs args = a;
-        args.readOnly = false;   // only the page's own rule
-        static CKelEdiXDoc* doc = new CKelEdiXDoc;
-        args.doc = doc;
-        return new CDiagServiceDialog(args);
-    });
+    registerPageWithDocument<CDiagServiceDialog>("CDiagServiceDialog");
     CDiagServiceDialog* page = show<CDiagServiceDialog>(service.object(), variant.object());
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isReadOnly());

@@ -126,13 +126,7 @@ TEST_F(VariablePage, AVariableTakenByReferenceIsReadOnly) {
     base->getOrCreateDiagVariables()->addDiagVariableRefs(held.object());
     db()->commit(true);
     // Only the page's own rule, with a document: the pane's layer test would make it read-only too.
-    registerPropertyPage("CDiagVariableDialog", [](const PropertyPageArgs& a) -> CDialog* {
-        PropertyPageArgs args = a;
-        args.readOnly = false;
-        static CKelEdiXDoc* doc = new CKelEdiXDoc;
-        args.doc = doc;
-        return new CDiagVariableDialog(args);
-    });
+    registerPageWithDocument<CDiagVariableDialog>("CDiagVariableDialog");
     const struct {
         const char* layer;
         ODBObject* current;
