@@ -4,6 +4,7 @@
 #include "expertview/PdxCatalogOfAllData.h"
 #include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "navigators/LocationTree.h"
 #include "panels/NameEntryDialogs.h"
 #include "platform/orvadb/odb.h"
@@ -34,9 +35,14 @@ void CExpertViewFrame::OnNewPdxCatalog() {
     DbManager* manager = getDbManager();
     OmxKelmotDbPtr root = manager ? manager->getDatabaseRoot() : OmxKelmotDbPtr();
     if (!root) return;
-    OmxCatalogPtr catalog = root->appendCatalogs();
-    if (!catalog) return;
-    catalog->setShortName(MString(dialog.m_shortName.GetString(0).GetString()));
+    // Made and named in one step of its own.
+    OmxCatalogPtr catalog;
+    if (!runModelOperation(manager, [&] {
+            catalog = root->appendCatalogs();
+            requireWritten(manager, catalog != nullptr);
+            catalog->setShortName(MString(dialog.m_shortName.GetString(0).GetString()));
+        }))
+        return;
     selectLocationItem(catalog.object());
 }
 

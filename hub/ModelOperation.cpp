@@ -8,13 +8,29 @@
 #include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 
-bool runModelOperation(DbManager* manager, const std::function<void()>& operation) {
+namespace {
+// Operations run inside one another: the outermost is the step, and the one that is told.
+thread_local int g_depth = 0;
+
+bool runStep(DbManager* manager, const std::function<void()>& operation, bool withPendingInput) {
+    if (g_depth > 0) {
+        operation();
+        return true;
+    }
     ODB* db = manager ? manager->getDatabase() : nullptr;
-    // The author's last input stays a step of its own: a failure takes back only the command's part.
-    if (db && db->hasPendingChanges()) db->commit(true);
+    // The author's last input stays a step of its own, unless the operation completes it: a
+    // failure takes back only what belongs to the operation.
+    if (!withPendingInput && db && db->hasPendingChanges()) db->commit(true);
     CString message;
     try {
+        ++g_depth;
+        struct Leave {
+            ~Leave() { --g_depth; }
+        } leave;
         operation();
+        // One step of its own, whichever way the author goes on (a field, a key, another window);
+        // what completes an input is closed with that input, when the author leaves its field.
+        if (db && !withPendingInput) db->commit(true);
         return true;
     } catch (const std::exception& e) {
         message = CString(e.what());
@@ -28,6 +44,20 @@ bool runModelOperation(DbManager* manager, const std::function<void()>& operatio
     if (message.IsEmpty()) message = u"The command could not be carried out.";
     AfxMessageBox(message, MB_OK | MB_ICONSTOP);
     return false;
+}
+}  // namespace
+
+bool runModelOperation(DbManager* manager, const std::function<void()>& operation) {
+    return runStep(manager, operation, false);
+}
+
+bool completeModelOperation(DbManager* manager, const std::function<void()>& operation) {
+    return runStep(manager, operation, true);
+}
+
+void closeModelStep(DbManager* manager) {
+    if (g_depth > 0) return;
+    if (ODB* db = manager ? manager->getDatabase() : nullptr) db->commit(true);
 }
 
 void requireWritten(DbManager* manager, bool written) {

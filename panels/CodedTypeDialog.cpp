@@ -1,5 +1,7 @@
 #include "panels/CodedTypeDialog.h"
 
+#include "hub/ModelOperation.h"
+
 #include "panels/InternalConstraintHost.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/kinds.h"
@@ -213,7 +215,8 @@ void CCodedTypeDialog::clearOtherKindsAttributes(int kind) {
     CFlagGuard guard(m_updating);
     const unsigned keep = kKindFields[kind];
     auto gone = [keep](KindField f) { return !((keep >> f) & 1u); };
-    try {
+    // With the pick of the kind one step: a refused removal takes back the pick too, and says why.
+    completeModelOperation(getDbManager(), [&] {
         if (gone(kLengthKey)) ct->removeLengthKeyRef();
         if (gone(kMinLength)) ct->removeMinLength();
         if (gone(kMaxLength)) ct->removeMaxLength();
@@ -221,9 +224,7 @@ void CCodedTypeDialog::clearOtherKindsAttributes(int kind) {
         if (gone(kBitMask)) ct->removeBitMask();
         if (gone(kCondensed)) ct->removeCondensed();
         if (gone(kTermination)) m_termination.clear();
-    } catch (...) {
-        // A refused write leaves the coded type as the model holds it; the fields show that.
-    }
+    });
     m_bitLength.refresh();
 }
 
@@ -287,17 +288,16 @@ void CCodedTypeDialog::makeOfPickedKind(CComboBox& combo) {
     const int at = combo.GetCurSel();
     if (at < 0) return;
     const int32_t kind = static_cast<int32_t>(static_cast<intptr_t>(combo.GetItemData(at)));
-    ODBObjectPtr made;
-    getOrCreateObject(made, nullptr);
-    try {
+    // Made and of the kind picked in one step; refused, none is made and the reason is shown.
+    runModelOperation(getDbManager(), [&] {
+        ODBObjectPtr made;
+        getOrCreateObject(made, nullptr);
         if (made && kind != orvadb::getKindValue(made.get(), "DiagCodedType")) {
-            orvadb::setKindValue(made.get(), "DiagCodedType", kind);
+            requireWritten(getDbManager(), orvadb::setKindValue(made.get(), "DiagCodedType", kind));
             // The standard length it was made with does not stay in a kind that holds none.
             clearOtherKindsAttributes(kind);
         }
-    } catch (...) {
-        // A refused kind leaves the made coded type of the standard length.
-    }
+    });
     m_lengthInfo.refresh();
     m_ecuLengthInfo.refresh();
 }

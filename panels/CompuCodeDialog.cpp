@@ -1,6 +1,7 @@
 #include "panels/CompuCodeDialog.h"
 
 #include "editors/text/NameFamilies.h"
+#include "hub/ModelOperation.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
 #include "panels/resources/element_panel_resource.h"
@@ -151,7 +152,5 @@ void CCompuMethodCompucodeDialog::browseCodeFile(bool internalToPhys) {
     dialog.SetTitleString(u"Code Data File");
     dialog.SetOkButtonString(u"Select");
     if (dialog.DoModal() != IDOK) return;
-    code->setCodeFile(static_cast<const char16_t*>(dialog.GetPathName()));
-    if (m_dbManager)
-        if (ODB* db = m_dbManager->getDatabase()) db->commit(true);
+    runModelOperation(m_dbManager, [&] { code->setCodeFile(static_cast<const char16_t*>(dialog.GetPathName())); });
 }

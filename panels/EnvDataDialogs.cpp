@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "appconfig/settings.h"
+#include "hub/ModelOperation.h"
 #include "panels/PanelFunctions.h"
 #include "panels/ParamListDialogs.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -87,23 +88,19 @@ void CEnvDataDtcValueDialog::onNewCommand() {
     if (!envData || !writable() || !m_dtcValues.GetSafeHwnd()) return;
     m_dtcValues.endEdit(true);
     if (!listFocused()) return;
-    try {
-        envData->appendDtcValues();
-    } catch (...) {
-    }
+    runModelOperation(getDbManager(), [envData] { envData->appendDtcValues(); });
 }
 
 void CEnvDataDtcValueDialog::onDeleteCommand() {
     auto* envData = omxCast<OmxEnvData>(m_envData.get());
     if (!envData || !writable() || !listFocused()) return;
     m_dtcValues.endEdit(true);
-    for (const ODBObjectPtr& value : selectedRowObjects(m_dtcValues)) {
-        if (!value->isA(eOmxClass_DtcValue)) continue;
-        try {
-            envData->removeDtcValues(value.get());
-        } catch (...) {
-        }
-    }
+    // One step: a removal that fails takes the others back with it.
+    const std::vector<ODBObjectPtr> values = selectedRowObjects(m_dtcValues);
+    runModelOperation(getDbManager(), [&] {
+        for (const ODBObjectPtr& value : values)
+            if (value->isA(eOmxClass_DtcValue)) envData->removeDtcValues(value.get());
+    });
 }
 
 // ---- the env data

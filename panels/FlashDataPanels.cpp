@@ -1,5 +1,6 @@
 #include "panels/FlashDataPanels.h"
 
+#include "hub/ModelOperation.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/orvadb/kinds.h"
 #include "platform/orvadb/odb.h"
@@ -123,8 +124,7 @@ void CExternDataFileDialog::onBrowse() {
     ODB* db = manager ? manager->getDatabase() : nullptr;
     const CString databaseFile = db ? CString(db->getFilePath().c_str()) : CString();
     const CString stored = databaseFile.IsEmpty() ? dialog.GetPathName() : pathRelativeToDatabase(dialog.GetPathName(), databaseFile);
-    m_element->setContent(static_cast<const char16_t*>(stored));
-    if (db) db->commit(true);
+    runModelOperation(manager, [&] { m_element->setContent(static_cast<const char16_t*>(stored)); });
 }
 
 // ---- target address offset

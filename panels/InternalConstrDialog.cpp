@@ -1,6 +1,8 @@
 #include "panels/InternalConstrDialog.h"
 
 #include "appconfig/settings.h"
+#include "hub/ModelOperation.h"
+#include "hub/SuspendedNotifications.h"
 #include "platform/orvadb/odb.h"
 #include "editors/DescriptionEditDlg.h"
 #include "editors/numeric/NumericFamilies.h"
@@ -149,22 +151,18 @@ bool CInternalConstrDialog::canFill() const { return constraintfill::canFillScal
 void CInternalConstrDialog::fillScaleConstraints() {
     if (readOnly || !m_internal || !canFill()) return;
     if (m_dbManager && (m_dbManager->isReadOnly() || m_dbManager->isEditBlocked())) return;
-    // one bulk change: the views hear of it once, when the list is filled again
-    if (m_dbManager) m_dbManager->suspendNotifications(false);
+    // One step, all or nothing: a refused constraint takes back the ones added before it, and
+    // the reason is shown. One bulk change: the views hear of it once, when the list is filled again.
     int added = 0;
-    try {
+    const bool done = runModelOperation(m_dbManager, [&] {
+        SuspendedNotifications quiet(m_dbManager);
         added = constraintfill::fillScaleConstraints(m_internal.get());
-    } catch (...) {
-        added = 1;   // a refused write: the list shows what the model holds
-    }
-    if (m_dbManager) m_dbManager->suspendNotifications(true);
-    if (added) {
+    });
+    if (added || !done) {
         grid::removeAllRows(m_list);
         m_list.fillFromParent(m_internal);
         updateFillButton();
     }
-    if (m_dbManager)
-        if (ODB* db = m_dbManager->getDatabase()) db->commit(true);
 }
 
 void CInternalConstrDialog::OnFillScaleConstraints() { fillScaleConstraints(); }

@@ -1,6 +1,7 @@
 #include "panels/NameEntryDialogs.h"
 
 #include "appconfig/settings.h"
+#include "hub/ModelOperation.h"
 #include "navigators/ElementImages.h"
 #include "navigators/LocationDialogs.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -81,20 +82,24 @@ void CSnLnDescDlg::onOk() {
         }
         return;
     }
+    // What was typed is a step of its own, also when Enter closed the dialog from a field.
+    closeModelStep(m_manager);
     EndDialog(IDOK);
 }
 
 void CSnLnDescDlg::OnCancel() {
     if (auto* named = omxCast<OmxNamedObject>(m_object.get())) {
-        named->setShortName(m_savedShortName);
-        if (auto ln = named->getLongName()) {
-            ln->setContent(m_savedLongName);
-            ln->setTi(m_savedLongNameTi);
-        }
-        if (auto d = named->getDescription()) {
-            d->setContent(m_savedDescription);
-            d->setTi(m_savedDescriptionTi);
-        }
+        runModelOperation(m_manager, [&] {
+            named->setShortName(m_savedShortName);
+            if (auto ln = named->getLongName()) {
+                ln->setContent(m_savedLongName);
+                ln->setTi(m_savedLongNameTi);
+            }
+            if (auto d = named->getDescription()) {
+                d->setContent(m_savedDescription);
+                d->setTi(m_savedDescriptionTi);
+            }
+        });
     }
     CDialog::OnCancel();
 }

@@ -1,5 +1,7 @@
 #include "panels/PhysicalTypeDialog.h"
 
+#include "hub/ModelOperation.h"
+
 #include "panels/resources/element_panel_resource.h"
 
 namespace {
@@ -100,12 +102,11 @@ void CPhysicalTypeDialog::dropAttributesOfOtherTypes() {
     if (readOnly || m_dataType.isManagerBlocked()) return;
     CFlagGuard guard(m_dropping);
     const int type = m_type->getBaseDataType();
-    try {
+    // With the pick of the data type one step: a refused removal takes back the pick too.
+    completeModelOperation(m_dataType.getDbManager(), [&] {
         if (type != kUnsigned && m_type->hasDisplayRadix()) m_type->removeDisplayRadix();
         if (!isFloat(type) && m_type->hasPrecision()) m_type->removePrecision();
-    } catch (...) {
-        // a refused write leaves the attributes as the model holds them
-    }
+    });
     m_radix.refresh();
     m_precision.refresh();
 }

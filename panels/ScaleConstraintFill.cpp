@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "platform/orvadb/orvadb.h"
 
@@ -277,12 +279,20 @@ bool isRedundantRange(OmxInternalConstr* constraint, long double lv, int lt, lon
 }
 
 namespace {
+// Why the database refused a change of the constraint.
+std::string refusalText(OmxInternalConstr* constraint) {
+    ODB* db = reinterpret_cast<ODBObject*>(constraint)->getDatabase();
+    const MString reason = db ? db->getLastError() : MString();
+    return reason.empty() ? std::string("The scale constraint could not be added.") : orvadb::toUtf8(reason);
+}
+
 // Appends a scale constraint of validity "not defined" from lower to upper, unless it lies inside
 // another one. True when it was added.
 bool appendGap(OmxInternalConstr* constraint, Snapshot& snapshot, const Point& lower, const Point& upper) {
     if (snapshot.redundant(lower.value, lower.type, upper.value, upper.type, nullptr)) return false;
     OmxScaleConstrPtr added = constraint->appendScaleConstrs();
-    if (!added) return false;
+    // A refused append ends the fill: the caller takes back what it added before.
+    if (!added) throw std::runtime_error(refusalText(constraint));
     added->setValidity(kNotDefined);
     OmxLowerLimitPtr lo = added->getOrCreateLowerLimit();
     if (lower.type != kInfinite) lo->setContent(static_cast<const char16_t*>(lower.text));

@@ -42,7 +42,8 @@ bool isRedundantScaleConstraint(OmxInternalConstr* constraint, OmxScaleConstr* a
 bool isRedundantRange(OmxInternalConstr* constraint, long double lower, int lowerType, long double upper, int upperType,
                       OmxScaleConstr* exclude);
 
-// Runs the fill; the number of scale constraints it kept. Nothing when it cannot run.
+// Runs the fill; the number of scale constraints it kept. Nothing when it cannot run. Throws
+// the database's reason when it refuses a constraint (the ones added before it stay).
 int fillScaleConstraints(OmxInternalConstr* constraint);
 
 }  // namespace constraintfill

@@ -3,6 +3,7 @@
 #include "dialogs/admin/SDGDialog.h"
 #include "dialogs/admin/resources/resource.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 
 BEGIN_MESSAGE_MAP(CCompanyDocInfoSDGsDlg, CDialog)
   ON_BN_CLICKED(IDC_DOC_INFO_SDG_NEW, OnNew)
@@ -78,4 +79,5 @@ BOOL CCompanyDocInfoSDGsDlg::OnHelpInfo(HELPINFO* info) {
 void editCompanyDocInfoSdgsModal(ODBObject* docInfo, DbManager* manager, bool readOnly) {
   CCompanyDocInfoSDGsDlg dialog(OmxCompanyDocInfoPtr(ODBObjectPtr(docInfo)), manager, nullptr, readOnly);
   dialog.DoModal();
+  closeModelStep(manager);
 }

@@ -3,6 +3,7 @@
 #include "dialogs/admin/resources/resource.h"
 #include "editors/DbControl.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "hub/ItemInfo.h"
 
 BEGIN_MESSAGE_MAP(CEditListRolesDlg, CDialog)
@@ -193,5 +194,7 @@ BOOL CEditListRolesDlg::OnHelpInfo(HELPINFO* info) {
 bool editRolesListModal(ODBObject* element, DbManager* manager, bool readOnly) {
   CEditListRolesDlg dialog(element, manager, nullptr, readOnly);
   dialog.title = u"Edit Roles ...";
-  return dialog.DoModal() == IDOK;
+  const bool ok = dialog.DoModal() == IDOK;
+  closeModelStep(manager);
+  return ok;
 }

@@ -9,6 +9,7 @@
 #include "dialogs/admin/SdgHolders.h"
 #include "hub/ClipboardText.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "hub/ItemInfo.h"
 #include "navigators/ElementImages.h"
 #include "navigators/LocationTree.h"
@@ -317,6 +318,8 @@ void CSDGTree::onNewCommand() {
     default:
       break;
   }
+  // What the choice made is a step of its own, whichever road the New came by.
+  closeModelStep(m_manager);
 }
 
 void CSDGTree::OnNew() { onNewCommand(); }

@@ -3,6 +3,7 @@
 #include "appconfig/settings.h"
 #include "dialogs/admin/resources/resource.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "platform/pavlet/jqvicons.h"
 
 BEGIN_MESSAGE_MAP(CXHtmlDescDlg, CDialog)
@@ -11,8 +12,9 @@ BEGIN_MESSAGE_MAP(CXHtmlDescDlg, CDialog)
   ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
-CXHtmlDescDlg::CXHtmlDescDlg(ODBObject* description, bool readOnly, DbManager*, CWnd* parent, bool showTi)
+CXHtmlDescDlg::CXHtmlDescDlg(ODBObject* description, bool readOnly, DbManager* manager, CWnd* parent, bool showTi)
     : CDialog(IDD_XHTML_DESC, parent),
+      m_manager(manager),
       m_description(ODBObjectPtr(description)),
       m_readOnly(readOnly),
       m_showTi(showTi) {
@@ -96,10 +98,10 @@ void CXHtmlDescDlg::OnOK() {
     AfxMessageBox(m_editor.getErrorText(), MB_OK);
     return;
   }
-  if (m_description && text != m_xhtml) {
-    m_xhtml = text;
-    m_description->setContent(text);
-  }
+  // The text is one step of its own; refused, the dialog stays open with the reason shown.
+  if (m_description && text != m_xhtml && !runModelOperation(m_manager, [&] { m_description->setContent(text); }))
+    return;
+  m_xhtml = text;
   EndDialog(IDOK);
 }
 
@@ -126,4 +128,5 @@ BOOL CXHtmlDescDlg::OnHelpInfo(HELPINFO* info) {
 void editDescriptionModal(ODBObject* description, bool readOnly, DbManager* manager) {
   CXHtmlDescDlg dialog(description, readOnly, manager, nullptr, true);
   dialog.DoModal();
+  closeModelStep(manager);
 }

@@ -33,6 +33,7 @@ class CXHtmlDescDlg : public CDialog {
  private:
   void addLayoutRules(bool withTi);
   CString m_xhtml;
+  DbManager* m_manager = nullptr;
   CDescEditCtrl m_editor;
   OmxDescriptionPtr m_description;
   bool m_readOnly;

@@ -5,6 +5,7 @@
 #include "appconfig/settings.h"
 #include "dialogs/layers/resources/resource.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "navigators/ElementImages.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
@@ -566,11 +567,13 @@ void CLocationDialog::OnOK() {
     }
     if (!checkParentRules()) return;
     // A read-only dialog shows the state and writes none of it.
-    if (!m_readOnly) {
-        for (CListCtrl* l : parentLists()) removeUncheckedParents(*l);
-        for (CListCtrl* l : parentLists()) addCheckedParents(*l);
-        applyComparamSpecAndImportRefs();
-    }
+    // One step with what was typed in the dialog; refused, the dialog stays open and says why.
+    if (!m_readOnly && !runModelOperation(m_manager, [&] {
+            for (CListCtrl* l : parentLists()) removeUncheckedParents(*l);
+            for (CListCtrl* l : parentLists()) addCheckedParents(*l);
+            applyComparamSpecAndImportRefs();
+        }))
+        return;
     if (m_manager)
         if (OmxDiagLayerPtr current = m_manager->getCurrentDiagLayer()) m_manager->setCurrentLocation(current.object());
     EndDialog(IDOK);

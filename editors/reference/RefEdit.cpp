@@ -4,6 +4,7 @@
 
 #include "editors/EditorServices.h"
 #include "editors/reference/RefSelection.h"
+#include "hub/ModelOperation.h"
 #include "editors/resources/editor_resource.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/orvadb/odb.h"
@@ -38,6 +39,8 @@ BEGIN_MESSAGE_MAP(CRefEdit, CEdit)
 END_MESSAGE_MAP()
 
 CRefEdit::~CRefEdit() { destroyView(); }
+
+bool CRefEdit::writeStep(const std::function<void()>& write) { return runModelOperation(getDbManager(), write); }
 
 bool CRefEdit::mayWrite() const { return !hasReadOnlyStyle() && !isManagerBlocked(); }
 

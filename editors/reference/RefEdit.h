@@ -2,6 +2,8 @@
 // kind and target, and changes it only through the reference selection.
 #pragma once
 
+#include <functional>
+
 #include "editors/DbControl.h"
 
 class CRefEdit : public CEdit, public CDbControl {
@@ -36,6 +38,10 @@ public:
     static MString shortNameOf(ODBObject* object);
 
 protected:
+    // A selection's or a Clear's write as one undo step of its own, whatever the focus does
+    // after it; a write the model refuses is taken back and its reason shown.
+    bool writeStep(const std::function<void()>& write);
+
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
@@ -90,16 +96,14 @@ public:
     }
     void clear() override {
         if (committing || !boundObject || !mayWrite()) return;
-        guardedWrite([&] { clearElement(*boundObject); });
+        CFlagGuard guard(committing);
+        writeStep([&] { clearElement(*boundObject); });
     }
     void selectReference() override {
         if (!boundObject || committing || !mayWrite()) return;
         {
             CFlagGuard guard(committing);
-            try {
-                runSelection();
-            } catch (...) {
-            }
+            writeStep([&] { runSelection(); });
         }
         refresh();
     }
@@ -124,10 +128,7 @@ protected:
     // A selection not guarded by `committing`: the notifications of its write refresh the field.
     void selectUnguarded() {
         if (!boundObject || !mayWrite()) return;
-        try {
-            runSelection();
-        } catch (...) {
-        }
+        writeStep([&] { runSelection(); });
         refresh();
     }
     static ODBObject* asObject(T* e) { return reinterpret_cast<ODBObject*>(e); }

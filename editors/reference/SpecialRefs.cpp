@@ -38,15 +38,14 @@ void CComparamRefDataObjectPropRefRefCombo::selectReference() {
     if (!boundObject || committing || !mayWrite() || !refSelection().selectComparamDataObjectProp) return;
     OmxComparamPtr comparam = ComparamDopTraits::comparam(*boundObject);
     if (!comparam) return;
-    try {
-        ODBObjectPtr dop = comparam->getDataObjectPropRefTarget();
-        if (refSelection().selectComparamDataObjectProp(comparam.object(), dop, getDbManager())) {
-            if (dop)
-                guardedWrite([&] { comparam->setDataObjectPropRefTarget(dop.get()); });
-            else
-                clear();
-        }
-    } catch (...) {
+    {
+        CFlagGuard guard(committing);
+        writeStep([&] {
+            ODBObjectPtr dop = comparam->getDataObjectPropRefTarget();
+            if (!refSelection().selectComparamDataObjectProp(comparam.object(), dop, getDbManager())) return;
+            if (dop) comparam->setDataObjectPropRefTarget(dop.get());
+            else clearElement(*boundObject);
+        });
     }
     refresh();
 }

@@ -149,7 +149,7 @@ public:
         if (!e || this->committing || this->isManagerBlocked() || !refSelection().editDiagCommOrMultipleEcuJobRef) return;
         {
             CFlagGuard guard(this->committing);
-            try {
+            this->writeStep([&] {
                 ODBObjectPtr dc(e->getDiagCommRefTarget().get() ? e->getDiagCommRefTarget()->cast(eOmxClass_DiagComm) : nullptr);
                 ODBObjectPtr job(e->getMultipleEcuJobRefTarget().get() ? e->getMultipleEcuJobRefTarget()->cast(eOmxClass_MultipleEcuJob) : nullptr);
                 if (refSelection().editDiagCommOrMultipleEcuJobRef(reinterpret_cast<ODBObject*>(e), dc, job, this->getDbManager())) {
@@ -160,8 +160,7 @@ public:
                         e->getMultipleEcuJobRef()->setSnRef(u"");
                     }
                 }
-            } catch (...) {
-            }
+            });
         }
         this->refresh();
     }

@@ -39,4 +39,47 @@ struct FailingView : DbView {
     }
 };
 
+// The database's own event road, in front of the DbManager: the n-th insertion or change of an
+// object of a class throws there, as a write the model refuses, also while the DbManager holds
+// back its broadcasts.
+struct RefusingCallback : OdbEventCallback {
+    RefusingCallback(ODB* db, uint32_t objectClass, std::string reason)
+        : db(db), next(db->getEventCallback()), objectClass(objectClass), reason(std::move(reason)) {
+        db->setEventCallback(this);
+    }
+    ~RefusingCallback() override { db->setEventCallback(next); }
+    ODB* db;
+    OdbEventCallback* next;
+    uint32_t objectClass;
+    std::string reason;
+    int onInsertion = 0, onChange = 0;  // the one that fails, counted from 1 (0: none)
+    int insertions = 0, changes = 0;
+
+    void refuseInsertion(int n) {
+        onInsertion = n;
+        insertions = 0;
+    }
+    void refuseChange(int n) {
+        onChange = n;
+        changes = 0;
+    }
+    bool counts(ODBObject* o, int& seen, int& armed) {
+        if (!o || !o->isA(objectClass) || !armed || ++seen != armed) return false;
+        armed = 0;
+        return true;
+    }
+    void objectInserted(ODBObject* o) override {
+        if (counts(o, insertions, onInsertion)) throw std::runtime_error(reason);
+        if (next) next->objectInserted(o);
+    }
+    void objectChanged(ODBObject* o) override {
+        if (counts(o, changes, onChange)) throw std::runtime_error(reason);
+        if (next) next->objectChanged(o);
+    }
+    void objectDeleted(ODBObject* o) override { if (next) next->objectDeleted(o); }
+    void objectMoved(ODBObject* o) override { if (next) next->objectMoved(o); }
+    void objectRelabelled(ODBObject* o) override { if (next) next->objectRelabelled(o); }
+    void message(int kind, const MString& text) override { if (next) next->message(kind, text); }
+};
+
 }  // namespace kelmot::test
