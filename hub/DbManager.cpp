@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "hub/DbClipboard.h"
-#include "hub/ModelOperation.h"
 #include "hub/DbDocumentOps.h"
 #include "hub/DbView.h"
 #include "hub/ItemInfo.h"
@@ -229,18 +228,13 @@ void DbManager::notifyReload() { broadcast([](DbView* v) { v->onReload(); }); }
 void DbManager::paste() {
     if (m_clipboard && m_database) m_clipboard->paste(*this);
 }
-// A New or Delete, whichever view carries it out, is one undo step of its own.
 void DbManager::notifyDeleteCommand() {
     CommandScope command(this);
-    closeModelStep(this);
     broadcast([](DbView* v) { v->onDeleteCommand(); });
-    closeModelStep(this);
 }
 void DbManager::notifyNewCommand() {
     CommandScope command(this);
-    closeModelStep(this);
     broadcast([](DbView* v) { v->onNewCommand(); });
-    closeModelStep(this);
 }
 
 void DbManager::notifyEditCommand() {

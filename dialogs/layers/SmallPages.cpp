@@ -116,12 +116,14 @@ template <class Change>
 void CMatchingTargetCell::changeTarget(Change&& change) {
     OmxMatchingComponent* e = boundObject;
     if (!e) return change();
-    ODBObjectPtr component(reinterpret_cast<ODBObject*>(e));
-    const ODBObjectPtr diagComm = e->getDiagCommRefTarget(), job = e->getMultipleEcuJobRefTarget();
-    change();
-    if (!component->isAttached() || (e->getDiagCommRefTarget() == diagComm && e->getMultipleEcuJobRefTarget() == job))
-        return;
-    guardedWrite([&] {
+    // The new target and the reset it brings are one step.
+    writeStep([&] {
+        ODBObjectPtr component(reinterpret_cast<ODBObject*>(e));
+        const ODBObjectPtr diagComm = e->getDiagCommRefTarget(), job = e->getMultipleEcuJobRefTarget();
+        change();
+        if (!component->isAttached() || (e->getDiagCommRefTarget() == diagComm && e->getMultipleEcuJobRefTarget() == job))
+            return;
+        CFlagGuard guard(committing);
         if (e->getOutParamIfRef()->getKind() != ODBReference::None) e->setOutParamIfRefTarget(nullptr);
         if (!e->getExpectedValue().empty()) e->setExpectedValue(u"");
     });

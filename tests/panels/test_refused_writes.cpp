@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "panels/CodedTypeDialog.h"
+#include "panels/EnvDataDialogs.h"
 #include "panels/InternalConstrDialog.h"
 #include "panels/ParamDlg.h"
 #include "panels/PhysicalTypeDialog.h"
@@ -59,6 +60,7 @@ TEST_F(RefusedWrites, APanelsChangeIsTakenBackWholeAndTold) {
     OmxParamPtr bare;
     OmxPhysicalTypePtr type;
     OmxInternalConstrPtr constraint;
+    OmxEnvDataPtr envData;
     const std::vector<Road> roads = {
         {"kind picked in the coded-type panel: the removal of what it does not hold", eOmxClass_DiagCodedType, false, 2,
          [&] {
@@ -126,6 +128,24 @@ TEST_F(RefusedWrites, APanelsChangeIsTakenBackWholeAndTold) {
          },
          [&](CSubDialog* p) { static_cast<CInternalConstrDialog*>(p)->fillScaleConstraints(); },
          [&] { return std::to_string(constraint->getScaleConstrsCount()) + " constraints"; }},
+        {"New in the DTC values of an env data: the value's insertion", eOmxClass_DtcValue, true, 1,
+         [&] {
+             envData = dds->appendEnvDatas();
+             envData->setShortName(u"ED");
+             envData->appendDtcValues()->setContent(0x100u);
+             db()->commit(true);
+             auto* panel = static_cast<CEnvDataDlg*>(open(new CEnvDataDlg(envData.object(), &manager, false), IDD_ENVDATA));
+             panel->m_tab.SetCurSel(1);
+             NMHDR hdr{panel->m_tab.GetSafeHwnd(), IDC_ENVDATA_TAB, TCN_SELCHANGE};
+             panel->SendMessage(WM_NOTIFY, IDC_ENVDATA_TAB, reinterpret_cast<LPARAM>(&hdr));
+             return static_cast<CSubDialog*>(panel->m_dtcValuesFrame.getSubDialog());
+         },
+         [&](CSubDialog* p) {
+             kelmot::test::showActive(&host);
+             static_cast<CEnvDataDtcValueDialog*>(p)->m_dtcValues.SetFocus();
+             manager.notifyNewCommand();
+         },
+         [&] { return std::to_string(envData->getDtcValuesCount()) + " values"; }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
