@@ -34,6 +34,15 @@ struct TempDir {
     CString file(const char* n) const { return CString((dir / n).string().c_str()); }
 };
 
+// The user picks the entry with that item data: selection, then the two notifications.
+inline void pickItemData(CWnd* panel, CComboBox& combo, int value) {
+    for (int i = 0; i < combo.GetCount(); ++i)
+        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
+    const WPARAM id = static_cast<WPARAM>(combo.GetDlgCtrlID());
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+}
+
 // The application object: the profile that lists and panels keep their settings in.
 struct TestApp : CWinApp {
     TestApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

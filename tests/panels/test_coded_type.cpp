@@ -50,14 +50,7 @@ std::string enabledFields(CCodedTypeDialog* p) {
 
 bool visible(CWnd* p, UINT id) { return (p->GetDlgItem(id)->GetStyle() & WS_VISIBLE) != 0; }
 
-// The user picks the entry with that value: selection, then the two notifications.
-void pick(CWnd* panel, CComboBox& combo, int value) {
-    for (int i = 0; i < combo.GetCount(); ++i)
-        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
-    const WPARAM id = static_cast<WPARAM>(combo.GetDlgCtrlID());
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-}
+void pick(CWnd* panel, CComboBox& combo, int value) { pickItemData(panel, combo, value); }
 
 struct CodedTypes : PanelHost {
     OmxRequestPtr request;

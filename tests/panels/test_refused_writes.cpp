@@ -22,15 +22,6 @@ namespace {
 
 constexpr const char* kReason = "No room for the change";
 
-// The author picks the entry with that item data: the selection, then the combo's notifications.
-void pickData(CWnd* panel, CComboBox& combo, int value) {
-    for (int i = 0; i < combo.GetCount(); ++i)
-        if (static_cast<int>(combo.GetItemData(i)) == value) combo.SetCurSel(i);
-    const WPARAM id = static_cast<WPARAM>(combo.GetDlgCtrlID());
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-    panel->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
-}
-
 struct RefusedWrites : PanelHost {
     CSubDialog* open(CSubDialog* panel, UINT templateId) {
         if (host.frame.subDialog) {
@@ -71,7 +62,7 @@ TEST_F(RefusedWrites, APanelsChangeIsTakenBackWholeAndTold) {
              db()->commit(true);
              return open(new CCodedTypeDialog(ct.object(), false), IDD_CODED_TYPE);
          },
-         [&](CSubDialog* p) { pickData(p, static_cast<CCodedTypeDialog*>(p)->m_lengthInfo, 1); },
+         [&](CSubDialog* p) { pickItemData(p, static_cast<CCodedTypeDialog*>(p)->m_lengthInfo, 1); },
          [&] {
              return std::to_string(orvadb::getKindValue(ct.object(), "DiagCodedType")) + " min " +
                     std::to_string(ct->hasMinLength()) + " max " + std::to_string(ct->hasMaxLength());
@@ -85,7 +76,7 @@ TEST_F(RefusedWrites, APanelsChangeIsTakenBackWholeAndTold) {
              auto* param = static_cast<CParamDlg*>(open(new CParamDlg(bare.object(), &manager, false), IDD_PARAM));
              return param->codedTypePanel();
          },
-         [&](CSubDialog* p) { pickData(p, static_cast<CCodedTypeDialog*>(p)->m_lengthInfo, 2); },
+         [&](CSubDialog* p) { pickItemData(p, static_cast<CCodedTypeDialog*>(p)->m_lengthInfo, 2); },
          [&] { return std::string(bare->getDiagCodedType() ? "coded type" : "none"); }},
         {"data type picked in the physical-type panel: the removal of the radix", eOmxClass_PhysicalType, false, 2,
          [&] {
