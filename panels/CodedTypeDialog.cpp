@@ -1,7 +1,6 @@
 #include "panels/CodedTypeDialog.h"
 
 #include "hub/ModelOperation.h"
-
 #include "panels/InternalConstraintHost.h"
 #include "panels/resources/param_panel_resource.h"
 #include "platform/orvadb/kinds.h"

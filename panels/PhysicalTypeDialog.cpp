@@ -1,7 +1,6 @@
 #include "panels/PhysicalTypeDialog.h"
 
 #include "hub/ModelOperation.h"
-
 #include "panels/resources/element_panel_resource.h"
 
 namespace {

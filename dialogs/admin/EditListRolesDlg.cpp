@@ -3,8 +3,8 @@
 #include "dialogs/admin/resources/resource.h"
 #include "editors/DbControl.h"
 #include "hub/DbManager.h"
-#include "hub/ModelOperation.h"
 #include "hub/ItemInfo.h"
+#include "hub/ModelOperation.h"
 
 BEGIN_MESSAGE_MAP(CEditListRolesDlg, CDialog)
   ON_BN_CLICKED(IDC_ROLE_NEW, OnNew)

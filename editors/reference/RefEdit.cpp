@@ -4,8 +4,8 @@
 
 #include "editors/EditorServices.h"
 #include "editors/reference/RefSelection.h"
-#include "hub/ModelOperation.h"
 #include "editors/resources/editor_resource.h"
+#include "hub/ModelOperation.h"
 #include "platform/mfc/afxmenu.h"
 #include "platform/orvadb/odb.h"
 
