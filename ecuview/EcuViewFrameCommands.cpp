@@ -17,6 +17,7 @@
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
+#include "hub/ModelOperation.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/orvadb.h"
@@ -51,6 +52,8 @@ INT_PTR runBracketed(CWizardBracket& bracket, CDialog& wizard, ODB* db, UINT fin
         db->commit(true);
         result = wizard.DoModal();
     } catch (...) {
+        // Cancelled: what the run wrote is taken back below; the author learns why.
+        tellCaughtFailure();
         result = IDCANCEL;
     }
     db->commit(true);
@@ -277,6 +280,8 @@ void CEcuViewChildFrame::OnCopyServiceAndRequest() {
     try {
         result = wizard.DoModal();
     } catch (...) {
+        // Cancelled: what the run wrote is taken back below; the author learns why.
+        tellCaughtFailure();
         result = IDCANCEL;
     }
     db->endTransaction();

@@ -8,6 +8,7 @@
 #include "editors/text/NameFamilies.h"
 #include "navigators/WizardBitmap.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "platform/orvadb/odb.h"
 #include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
@@ -150,6 +151,8 @@ void CEcuViewSelectEcuDlg::OnNew() {
     try {
         result = wizard.DoModal();
     } catch (...) {
+        // Cancelled: what the run wrote is taken back below; the author learns why.
+        tellCaughtFailure();
         result = IDCANCEL;
     }
     db->commit(true);

@@ -14,6 +14,7 @@
 #include "hub/DbManager.h"
 #include "platform/orvadb/odb.h"
 #include "hub/ItemInfo.h"
+#include "hub/ModelOperation.h"
 #include "navigators/ElementImages.h"
 #include "navigators/ItemTree.h"
 #include "navigators/LocationTree.h"
@@ -284,6 +285,8 @@ void CEcuViewTreeView::launchWizardForSelection() {
     try {
         result = dialog->DoModal();
     } catch (...) {
+        // Cancelled: what the run wrote is taken back below; the author learns why.
+        tellCaughtFailure();
         result = IDCANCEL;
     }
     db->commit(true);

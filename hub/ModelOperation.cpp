@@ -12,6 +12,18 @@ namespace {
 // Operations run inside one another: the outermost is the step, and the one that is told.
 thread_local int g_depth = 0;
 
+// Inside a catch block: the reason of the exception being handled.
+CString caughtFailureText() {
+    CString message;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        message = CString(e.what());
+    } catch (...) {
+    }
+    return message.IsEmpty() ? CString(u"The command could not be carried out.") : message;
+}
+
 bool runStep(DbManager* manager, const std::function<void()>& operation, bool withPendingInput) {
     if (g_depth > 0) {
         operation();
@@ -32,16 +44,14 @@ bool runStep(DbManager* manager, const std::function<void()>& operation, bool wi
         // what completes an input is closed with that input, when the author leaves its field.
         if (db && !withPendingInput) db->commit(true);
         return true;
-    } catch (const std::exception& e) {
-        message = CString(e.what());
     } catch (...) {
+        message = caughtFailureText();
     }
     if (db) {
         orvadb::discardPendingChanges(db);
         // A view that failed kept the others from hearing the rest: all show the model again.
         manager->notifyReload();
     }
-    if (message.IsEmpty()) message = u"The command could not be carried out.";
     AfxMessageBox(message, MB_OK | MB_ICONSTOP);
     return false;
 }
@@ -54,6 +64,8 @@ bool runModelOperation(DbManager* manager, const std::function<void()>& operatio
 bool completeModelOperation(DbManager* manager, const std::function<void()>& operation) {
     return runStep(manager, operation, true);
 }
+
+void tellCaughtFailure() { AfxMessageBox(caughtFailureText(), MB_OK | MB_ICONSTOP); }
 
 void closeModelStep(DbManager* manager) {
     if (g_depth > 0) return;

@@ -20,6 +20,10 @@ bool completeModelOperation(DbManager* manager, const std::function<void()>& ope
 // while it was open, when it closes. Inside an operation it leaves the step to that one.
 void closeModelStep(DbManager* manager);
 
+// Inside a catch block, for a command that takes back what it did itself (a wizard's run): tells
+// the author the reason of the exception being handled.
+void tellCaughtFailure();
+
 // Inside an operation: a write the model refused (written false) throws the database's reason,
 // so that runModelOperation takes back what the operation did before it and tells the author.
 void requireWritten(DbManager* manager, bool written);

@@ -179,7 +179,8 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
     OmxEcuVariantPtr variant = m->container->getEcuVariants(m->container->getEcuVariantsCount() - 1);
     EXPECT_EQ(u8(CString(variant->getShortName())), "NEW_12");
     EXPECT_EQ(variant->getParentRefs(0)->getTargetTarget().get(), m->base.get());
-    // A wizard that fails after a committed step counts as cancelled: back to the noted count.
+    // A wizard that fails after a committed step counts as cancelled: back to the noted count, and
+    // the author is told why.
     select("BV (SN!)<::>Error Memory<::>Sets of DTCs");
     db()->commit(true);
     const uint32_t undo = db()->getUndoCount();
@@ -191,6 +192,7 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
             d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
             throw std::runtime_error("the wizard failed");
         });
+        script.messageBox(u"the wizard failed");
         command(f, kelmot::ev::ID_NEW_DATA);
     }
     EXPECT_EQ(dtcDops(), before);
@@ -480,4 +482,45 @@ TEST_F(EcuWizards, TheContextMenuIsChosenByTheRecordUnderTheClick) {
         if (r.group >= 0) EXPECT_NE(top->GetSubMenu(r.group)->GetSubMenu(r.index), nullptr) << r.item;
     EXPECT_NE(top->GetSubMenu(2), nullptr);
     menu.DestroyMenu();
+}
+
+// On the other roads of a wizard too, a run that breaks off (a write the model refused inside
+// the wizard) is taken back whole, as a cancel is, and the author is told why.
+TEST_F(EcuWizards, ARunThatBreaksOffIsTakenBackAndTold) {
+    struct Road {
+        const char* name;
+        const char* item;
+        UINT command;
+        std::function<int()> count;
+    };
+    const Road roads[] = {
+        {"New data: a service of a functional unit", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)",
+         kelmot::ev::ID_NEW_DATA, [&] { return static_cast<int>(m->base->getDiagCommsCount()); }},
+        {"New data: an ECU variant", "BV (SN!)", kelmot::ev::ID_NEW_DATA,
+         [&] { return static_cast<int>(m->container->getEcuVariantsCount()); }},
+        {"Copy of a service", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)",
+         kelmot::ev::ID_COPY_SERVICE_AND_REQUEST, [&] { return static_cast<int>(m->base->getDiagCommsCount()); }},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        select(r.item);
+        db()->commit(true);
+        const uint32_t undo = db()->getUndoCount();
+        const int before = r.count();
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) -> int {
+                d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"HALF");
+                d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+                throw std::runtime_error("No room for the new element");
+            });
+            script.messageBox(u"No room for the new element");
+            command(f, r.command);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        EXPECT_EQ(r.count(), before);
+        EXPECT_EQ(db()->getUndoCount(), undo);
+        EXPECT_FALSE(db()->hasPendingChanges());
+        EXPECT_TRUE(manager->areNotificationsEnabled());
+    }
 }
