@@ -63,6 +63,14 @@ struct EcuWizards : ExpertView {
             return finish ? static_cast<int>(okId) : IDCANCEL;
         };
     }
+    // The wizard renamed in one step, then broken off by a failure with that reason.
+    static std::function<int(CDialog&)> breakOff(const char16_t* name, const char* reason) {
+        return [=](CDialog& d) -> int {
+            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, name);
+            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+            throw std::runtime_error(reason);
+        };
+    }
 };
 
 }  // namespace ecuwizards
@@ -187,11 +195,7 @@ TEST_F(EcuWizards, NewDataRunsTheWizardOfTheSelectedRecordAndCancelTakesEverythi
     const int before = dtcDops();
     {
         PromptScript script;
-        script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) -> int {
-            d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"THROWN");
-            d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
-            throw std::runtime_error("the wizard failed");
-        });
+        script.dialog(IDD_PELLACOR_WIZARD, breakOff(u"THROWN", "the wizard failed"));
         script.messageBox(u"the wizard failed");
         command(f, kelmot::ev::ID_NEW_DATA);
     }
@@ -509,11 +513,7 @@ TEST_F(EcuWizards, ARunThatBreaksOffIsTakenBackAndTold) {
         const int before = r.count();
         {
             PromptScript script;
-            script.dialog(IDD_PELLACOR_WIZARD, [](CDialog& d) -> int {
-                d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"HALF");
-                d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
-                throw std::runtime_error("No room for the new element");
-            });
+            script.dialog(IDD_PELLACOR_WIZARD, breakOff(u"HALF", "No room for the new element"));
             script.messageBox(u"No room for the new element");
             command(f, r.command);
             EXPECT_EQ(script.remaining(), 0u);

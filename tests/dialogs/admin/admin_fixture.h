@@ -28,6 +28,8 @@ struct TestApp : CWinApp {
 class CPageHost : public CColDialog, public DbView {
  public:
   ~CPageHost() override { destroyView(); }
+  // Creates the popup from the tests' host template, its frame subclassed, with the manager.
+  bool create(DbManager& manager);
   CSubDlgFrame frame;
 };
 

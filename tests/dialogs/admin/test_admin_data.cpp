@@ -14,14 +14,6 @@
 namespace admintest {
 namespace {
 
-constexpr UINT IDD_PAGE_HOST = 9440, IDC_PAGE_FRAME = 9441;
-
-AFX_RESOURCES(admin_data_test_resources) {
-  static const AFX_DLGITEM items[] = {RcLText(u"", IDC_PAGE_FRAME, 0, 0, 400, 240)};
-  AfxRegisterDialogTemplate({IDD_PAGE_HOST, u"Admin", 0, 0, 400, 240, DS_SETFONT | WS_POPUP | WS_CAPTION | WS_THICKFRAME,
-                             0, nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
-}
-
 struct AdminPage : AdminDb {
   CPageHost host;
   OmxAdminDataPtr admin;
@@ -43,9 +35,7 @@ struct AdminPage : AdminDb {
     revisions[1]->appendModifications()->setChange(u"second change, more");
     admin->appendCompanyDocInfos()->setDocLabel(u"Doc");
     commit();
-    ASSERT_TRUE(host.Create(IDD_PAGE_HOST, nullptr));
-    host.setDbManager(&manager);
-    ASSERT_TRUE(host.frame.SubclassDlgItem(IDC_PAGE_FRAME, &host));
+    ASSERT_TRUE(host.create(manager));
   }
   void TearDown() override {
     if (host.GetSafeHwnd()) host.DestroyWindow();

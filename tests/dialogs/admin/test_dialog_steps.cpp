@@ -10,7 +10,6 @@
 #include "panels/NameEntryDialogs.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
-#include "platform/mfc/afxres.h"
 #include "tests/dialogs/admin/admin_fixture.h"
 
 using kelmot::test::PromptScript;
@@ -18,22 +17,12 @@ using kelmot::test::PromptScript;
 namespace admintest {
 namespace {
 
-constexpr UINT IDD_STEPS_HOST = 9410, IDC_STEPS_FRAME = 9411;
-
-AFX_RESOURCES(dialog_steps_test_resources) {
-  static const AFX_DLGITEM items[] = {RcLText(u"", IDC_STEPS_FRAME, 4, 4, 400, 240)};
-  AfxRegisterDialogTemplate({IDD_STEPS_HOST, u"Steps", 0, 0, 410, 250, DS_SETFONT | WS_POPUP | WS_CAPTION | WS_THICKFRAME,
-                             0, nullptr, 8, items, AFX_DIALOG_ITEMS_COUNT(items)});
-}
-
 struct DialogSteps : AdminDb {
   CPageHost host;
   SdgArray sdgs;
   void SetUp() override {
     AdminDb::SetUp();
-    ASSERT_TRUE(host.Create(IDD_STEPS_HOST, nullptr));
-    host.setDbManager(&manager);
-    ASSERT_TRUE(host.frame.SubclassDlgItem(IDC_STEPS_FRAME, &host));
+    ASSERT_TRUE(host.create(manager));
     manager.setDescriptionObjectQuietly(variant.object());
   }
   void TearDown() override {
