@@ -13,19 +13,25 @@ const orvadb::MemberMeta* memberNamed(const ODBObject* o, std::string_view name)
     return o ? o->getClassMeta()->member(name) : nullptr;
 }
 
-// The element an entry of a reference collection stands for: its resolved target (getTarget
-// gives it with a reference, which the handle adopts).
-ODBObjectPtr targetOf(const ODBReferencePtr& ref) { return ODBObjectPtr(ref ? ref->getTarget() : nullptr, false); }
+// An entry of a reference collection: its resolved target (getTarget gives it with a reference,
+// which the handle adopts), else the reference itself, which the row then shows.
+grid::Entry entryOf(const ODBReferencePtr& ref) {
+    grid::Entry entry;
+    if (!ref) return entry;
+    entry.object = ODBObjectPtr(ref->getTarget(), false);
+    if (!entry.object && ref->getState() == ODBReference::Unresolved) entry.unresolved = ref;
+    return entry;
+}
 
 // A list element that is itself a reference (TABLE-ROW-REF, ...): the element it refers to.
-ODBObjectPtr targetOfItem(ODBObject* item) {
+grid::Entry entryOfItem(ODBObject* item) {
     const orvadb::MemberMeta* target = memberNamed(item, "Target");
     if (!target || target->kind != orvadb::MemberKind::Ref) return {};
-    return targetOf(orvadb::getReference(item, target));
+    return entryOf(orvadb::getReference(item, target));
 }
 
 // The entries of one member; false when the parent has no such member or sub-element.
-bool collectMember(ODBObject* parent, std::string_view path, DbObjectClass child, std::vector<ODBObjectPtr>& out) {
+bool collectMember(ODBObject* parent, std::string_view path, DbObjectClass child, std::vector<grid::Entry>& out) {
     const size_t dot = path.find('.');
     if (dot != std::string_view::npos) {
         const orvadb::MemberMeta* sub = memberNamed(parent, path.substr(0, dot));
@@ -36,7 +42,7 @@ bool collectMember(ODBObject* parent, std::string_view path, DbObjectClass child
         const int list = grid::findChildList(parent, child);
         if (list < 0) return false;
         for (uint32_t i = 0; i < parent->getChildCount(static_cast<uint32_t>(list)); ++i)
-            out.emplace_back(parent->getChild(static_cast<uint32_t>(list), i));
+            out.push_back({ODBObjectPtr(parent->getChild(static_cast<uint32_t>(list), i)), {}});
         return true;
     }
     const orvadb::MemberMeta* m = memberNamed(parent, path);
@@ -47,17 +53,16 @@ bool collectMember(ODBObject* parent, std::string_view path, DbObjectClass child
         for (uint32_t i = 0; i < orvadb::getItemCount(parent, m); ++i) {
             ODBObject* item = orvadb::getItem(parent, m, i);
             if (item && !item->isA(child))
-                out.push_back(targetOfItem(item));
+                out.push_back(entryOfItem(item));
             else
-                out.emplace_back(item);
+                out.push_back({ODBObjectPtr(item), {}});
         }
         return true;
     case orvadb::MemberKind::RefList:
-        for (uint32_t i = 0; i < orvadb::getReferenceCount(parent, m); ++i)
-            out.push_back(targetOf(orvadb::getReferenceAt(parent, m, i)));
+        for (uint32_t i = 0; i < orvadb::getReferenceCount(parent, m); ++i) out.push_back(entryOf(orvadb::getReferenceAt(parent, m, i)));
         return true;
     case orvadb::MemberKind::Ref:
-        if (ODBObjectPtr target = targetOf(orvadb::getReference(parent, m))) out.push_back(target);
+        if (grid::Entry entry = entryOf(orvadb::getReference(parent, m)); entry.object) out.push_back(entry);
         return true;
     default:
         return false;
@@ -82,8 +87,8 @@ bool grid::isInChildList(ODBObject* parent, DbObjectClass child, const ODBObject
            object->getOwnerMember() == parent->getClassMeta()->objectMembers[static_cast<size_t>(list)];
 }
 
-std::vector<ODBObjectPtr> grid::collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {
-    std::vector<ODBObjectPtr> out;
+std::vector<grid::Entry> grid::collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator) {
+    std::vector<Entry> out;
     if (!parent) return out;
     std::string_view collection = spec.collection ? spec.collection : "";
     if (spec.fill == Fill::Coefficients) collection = numerator ? "Numerators" : "Denominators";
@@ -96,11 +101,16 @@ std::vector<ODBObjectPtr> grid::collectChildren(ODBObject* parent, DbObjectClass
     }
     if (spec.fill == Fill::ComparamPlain || spec.fill == Fill::ComparamComplex) {
         // The rows are the references themselves, split by the class of what they refer to.
+        // One whose target is missing shows in the plain grid, so that it can be chosen again or deleted.
         const DbObjectClass wanted = spec.fill == Fill::ComparamPlain ? kComparam : kComplexComparam;
-        for (ODBObjectPtr& ref : out) {
-            const orvadb::MemberMeta* target = memberNamed(ref.get(), "Target");
-            ODBReferencePtr holder = target ? orvadb::getReference(ref.get(), target) : ODBReferencePtr();
-            if (!holder || holder->getTargetClass() != wanted) ref = ODBObjectPtr();
+        for (Entry& entry : out) {
+            const orvadb::MemberMeta* target = memberNamed(entry.object.get(), "Target");
+            ODBReferencePtr holder = target ? orvadb::getReference(entry.object.get(), target) : ODBReferencePtr();
+            const DbObjectClass cls = holder ? holder->getTargetClass() : 0;
+            if (spec.fill == Fill::ComparamPlain && holder && !cls && holder->getState() == ODBReference::Unresolved)
+                entry.unresolved = holder;
+            else if (!holder || cls != wanted)
+                entry = Entry();
         }
     }
     return out;
@@ -125,10 +135,11 @@ void grid::addRows(CEditListControl& list, ODBObject* parent, DbObjectClass chil
         if (!sub || !orvadb::getChildObject(parent, sub)) return;
     }
     const bool sortWasDisabled = list.isSortDisabled();
-    const std::vector<ODBObjectPtr> children = collectChildren(parent, child, spec, numerator);
+    const std::vector<Entry> children = collectChildren(parent, child, spec, numerator);
     for (size_t i = 0; i < children.size(); ++i) {
-        if (!children[i]) continue;
-        const int row = list.setRowForObject(children[i].get(), 1, nullptr, true);
+        if (!children[i].object && !children[i].unresolved) continue;
+        const int row = list.setRowForObject(children[i].object.get(), 1, nullptr, true);
+        if (children[i].unresolved) list.markUnresolved(row, children[i].unresolved);
         if (spec.fill == Fill::Coefficients && row >= 0) {
             CString index;
             index.Format(u"%d", static_cast<int>(i));

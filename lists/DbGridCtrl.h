@@ -33,13 +33,20 @@ struct Spec {
     DbObjectClass changeRowClass = 0; // ... while the list's row class is this one
 };
 
+// One entry of a collection: the element its row stands for, or, for a reference that resolves
+// to nothing, that reference (with the reference element, if the collection holds such, as object).
+struct Entry {
+    ODBObjectPtr object;
+    ODBReferencePtr unresolved;
+};
+
 // Index of the parent's child list that holds elements of class child; -1 when none.
 int findChildList(ODBObject* parent, DbObjectClass child);
 // Whether object stands in that list of parent.
 bool isInChildList(ODBObject* parent, DbObjectClass child, const ODBObject* object);
-// The elements the spec's collection of parent lists, in stored order (no element skipped
-// where an entry yields none: the index still counts, the entry gives no row).
-std::vector<ODBObjectPtr> collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
+// The entries the spec's collection of parent lists, in stored order (none skipped where an
+// entry yields nothing: the index still counts, the entry gives no row).
+std::vector<Entry> collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
 // Steps of a fill after the parent is held: rows added (sorting deferred), then one sort.
 void addRows(CEditListControl& list, ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
 // Removes every row record and every item (the refill of the grids that refill themselves).

@@ -7,7 +7,9 @@
 #include "appconfig/settings.h"
 #include "hub/DbClipboard.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "document/KelEdiXDoc.h"
+#include "editors/reference/RefEdit.h"
 #include "lists/EditListControl.h"
 #include "lists/GridInstances.h"
 #include "lists/HandleCSV.h"
@@ -189,11 +191,119 @@ void CEditListControl::OnNew() {
 }
 
 void CEditListControl::OnDelete() {
-    if (GetItemCount() > 0) {
-        endEdit(true);
-        if (DbManager* manager = getDbManager()) manager->notifyDeleteCommand();
-    }
+    if (GetItemCount() > 0) deleteChosenRows();
     clearCellSelection();
+}
+
+// ---------------------------------------------------------------- unresolved references
+
+namespace {
+
+// The list element that holds a reference of its own (a TABLE-ROW-REF, a LINK-COMPARAM-REF):
+// the item the row stands for; null for an entry of a reference list.
+ODBObject* holdingItem(const ODBReferencePtr& holder) {
+    const orvadb::MemberMeta* m = holder->getMember();
+    return m && m->kind != orvadb::MemberKind::RefList ? holder->getOwner() : nullptr;
+}
+
+// The number of entries of the collection that holds the reference.
+uint32_t entryCount(const ODBReferencePtr& holder) {
+    if (ODBObject* item = holdingItem(holder))
+        return item->getParent() ? orvadb::getItemCount(item->getParent(), item->getOwnerMember()) : 0;
+    return orvadb::getReferenceCount(holder->getOwner(), holder->getMember());
+}
+
+bool removeEntry(const ODBReferencePtr& holder) {
+    if (ODBObject* item = holdingItem(holder)) return orvadb::removeObject(item);
+    ODBObject* owner = holder->getOwner();
+    const orvadb::MemberMeta* m = holder->getMember();
+    for (uint32_t i = 0; i < orvadb::getReferenceCount(owner, m); ++i)
+        if (orvadb::getReferenceAt(owner, m, i).get() == holder.get()) return orvadb::removeReferenceAt(owner, m, i);
+    return false;
+}
+
+// The entry at index of the collection that holds the reference, as a reference, and the removal
+// of that entry.
+ODBReferencePtr entryAt(const ODBReferencePtr& holder, uint32_t index) {
+    if (ODBObject* item = holdingItem(holder)) {
+        ODBObject* added = orvadb::getItem(item->getParent(), item->getOwnerMember(), index);
+        return added && added->getClassMeta()->isA(holder->getMember()->owner) ? orvadb::getReference(added, holder->getMember())
+                                                                             : ODBReferencePtr();
+    }
+    return orvadb::getReferenceAt(holder->getOwner(), holder->getMember(), index);
+}
+
+bool mayWriteList(const CEditListControl& list, DbManager* manager) {
+    return !list.isReadOnly() && manager && manager->getDatabase() && !manager->isReadOnly() && !manager->isEditBlocked();
+}
+
+}  // namespace
+
+void CEditListControl::markUnresolved(int row, const ODBReferencePtr& holder) {
+    CLineItemData* line = getLineData(row);
+    if (!line || !holder) return;
+    line->unresolved = holder;
+    SetItemText(row, 0, CRefEdit::fieldText(holder.get()));
+}
+
+ODBReferencePtr CEditListControl::unresolvedOf(int row) const {
+    const CLineItemData* line = getLineData(row);
+    return line ? line->unresolved : ODBReferencePtr();
+}
+
+void CEditListControl::deleteChosenRows() {
+    endEdit(true);
+    DbManager* manager = getDbManager();
+    if (!manager) return;
+    // Rows that stand for an element the host removes; a bare reference has no element to remove.
+    std::vector<ODBReferencePtr> references;
+    // The rows the hosts act on (getSelectedRows): the selection and the current row.
+    std::set<int> rows(m_rowSelection.begin(), m_rowSelection.end());
+    if (m_currentRow >= 0) rows.insert(m_currentRow);
+    for (int row : rows)
+        if (const CLineItemData* line = getLineData(row); line && line->unresolved && !line->object)
+            references.push_back(line->unresolved);
+    ODB* db = manager->getDatabase();
+    if (references.empty() || !mayWriteList(*this, manager)) {
+        manager->notifyDeleteCommand();
+        return;
+    }
+    if (db->hasPendingChanges()) db->commit(true);
+    db->beginTransaction();
+    if (runModelOperation(manager, [&] {
+            for (const ODBReferencePtr& reference : references) requireWritten(manager, removeEntry(reference));
+        }))
+        manager->notifyDeleteCommand();
+    db->endTransaction();
+    onReload();
+}
+
+bool CEditListControl::chooseUnresolvedAgain(int row) {
+    const ODBReferencePtr holder = unresolvedOf(row);
+    DbManager* manager = getDbManager();
+    if (!holder || !holder->getOwner() || !holder->getMember() || !mayWriteList(*this, manager)) return false;
+    endEdit(true);
+    setCurrentRow(row);
+    SetFocus();
+    ODB* db = manager->getDatabase();
+    if (db->hasPendingChanges()) db->commit(true);
+    const uint32_t before = entryCount(holder);
+    bool taken = false;
+    db->beginTransaction();
+    // The host's New asks for the target as it does for a new entry; what it appends becomes this one.
+    manager->notifyNewCommand();
+    if (entryCount(holder) == before + 1)
+        taken = runModelOperation(manager, [&] {
+            ODBReferencePtr added = entryAt(holder, before);
+            requireWritten(manager, added && added->getState() == ODBReference::Resolved);
+            holder->assign(added->data());
+            ODBObject* item = holdingItem(added);
+            requireWritten(manager, item ? orvadb::removeObject(item)
+                                         : orvadb::removeReferenceAt(holder->getOwner(), holder->getMember(), before));
+        });
+    db->endTransaction();
+    onReload();
+    return taken;
 }
 
 void CEditListControl::OnChange() {

@@ -288,6 +288,10 @@ void CEditListControl::fillRowFromObject(ODBObject* object, int row) {
         if (formatBoundValue(column, object, text)) SetItemText(row, static_cast<int>(position), text);
         if (column->cellCallback) applyCellCallback(row, static_cast<int>(position), false);
     }
+    if (const CLineItemData* line = getLineData(row); line && line->unresolved) {
+        const ODBReferencePtr holder = line->unresolved;
+        markUnresolved(row, holder);
+    }
 }
 
 void CEditListControl::deleteRow(int row, bool notify) {

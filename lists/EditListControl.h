@@ -102,6 +102,9 @@ public:
     std::unordered_set<int> lockedColumns;
     ODBObjectPtr object;
     void* userData = nullptr;
+    // The reference of a list of references that resolves to nothing; the row shows it marked
+    // as a reference field does, so that it can be chosen again or deleted.
+    ODBReferencePtr unresolved;
 };
 
 struct CCallBackInfos {
@@ -185,6 +188,15 @@ public:
     CCallBackInfos* makeCallBackInfos(int row, int column);
     // Removes every row and its record.
     void deleteAllRows();
+    // The row stands for holder, which resolves to nothing: its first column shows the reference.
+    void markUnresolved(int row, const ODBReferencePtr& holder);
+    ODBReferencePtr unresolvedOf(int row) const;
+    // Delete on the chosen rows, as one step: the unresolved references among them go here, the
+    // rest the host's Delete removes.
+    void deleteChosenRows();
+    // The host's New chooses the target again for the unresolved reference of row, which then
+    // takes it in its place; one step. False when the row shows no such reference or nothing was chosen.
+    bool chooseUnresolvedAgain(int row);
 
     // ---- virtual operations of the list
     virtual HICON getStateIcon(const CLineItemData* line);

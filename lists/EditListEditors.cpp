@@ -182,6 +182,9 @@ void CEditListControl::startCellEdit() {
     CLineItemData* line = getLineData(m_currentRow);
     if (!column || !line || !column->editor || !column->editor->GetSafeHwnd() || column->readOnly || column->hidden) return;
     if (isCellLocked(column->columnId, line)) return;
+    // A reference to nothing has nothing to edit in its cells: the click stays the list's, so
+    // that a second one makes the double click that chooses the target again.
+    if (line->unresolved && !getCellObject(line->object.get(), column->columnId)) return;
     m_editKind = column->type;
     CWnd* editor = column->editor;
     CRect rect;

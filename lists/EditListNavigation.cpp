@@ -358,6 +358,14 @@ void CEditListControl::showSortImage() {
 
 BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
     if (!GetSafeHwnd()) return TRUE;
+    // A double click on a reference that resolves to nothing chooses its target again.
+    if (msg->message == WM_LBUTTONDBLCLK && msg->hwnd == m_hWnd) {
+        const int row = rowAtPoint(static_cast<short>(HIWORD(msg->lParam)));
+        if (unresolvedOf(row)) {
+            chooseUnresolvedAgain(row);
+            return TRUE;
+        }
+    }
     if (msg->message != WM_KEYDOWN && msg->message != WM_LBUTTONDOWN) return CListCtrl::PreTranslateMessage(msg);
     const bool ctrl = keyDown(VK_CONTROL);
     const bool shift = keyDown(VK_SHIFT);
@@ -497,6 +505,12 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
                 return TRUE;
             }
         }
+        // Enter on a reference that resolves to nothing chooses its target again, as a click
+        // into a reference field does.
+        if (!ctrl && !shift && unresolvedOf(m_currentRow)) {
+            chooseUnresolvedAgain(m_currentRow);
+            return TRUE;
+        }
         navigate = true;
         break;
     case VK_ESCAPE: {
@@ -587,7 +601,7 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
                 m_deleteCallback(infos);
                 delete infos;
             }
-        if (DbManager* manager = getDbManager()) manager->notifyDeleteCommand();
+        deleteChosenRows();
         clearCellSelection();
         Invalidate();
         return CListCtrl::PreTranslateMessage(msg);

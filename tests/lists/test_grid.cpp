@@ -216,9 +216,11 @@ TEST(DbGrid, ComparamRefsSplitByTargetAndThePlainGridBroadcasts) {
     view.onSelection = [&] { p.list.fillFromParent(OmxDiagServicePtr(service)); };
     p.list.fillFromParent(OmxDiagServicePtr(service));
     c.list.fillFromParent(OmxDiagServicePtr(service));
-    ASSERT_EQ(p.list.GetItemCount(), 1);
+    // The one to nothing in the plain grid, marked, to be chosen again or deleted.
+    ASSERT_EQ(p.list.GetItemCount(), 2);
     ASSERT_EQ(c.list.GetItemCount(), 1);
     EXPECT_EQ(p.list.getRowObject(0), toPlain);      // the reference itself, not its target
+    EXPECT_EQ(u8(p.list.GetItemText(1, 0)), "->   CP.MISSING (unresolved)");
     EXPECT_EQ(c.list.getRowObject(0), toComplex);
     ASSERT_EQ(view.selections.size(), 1u);           // only the plain grid broadcasts
     EXPECT_EQ(view.selections[0], p.list.getRowObject(p.list.getCurrentRow()).get());

@@ -478,11 +478,12 @@ TEST_F(LinkPage, TheLinksOfTheVehicleInfoSpecFile) {
         ASSERT_TRUE(open(l.object()));
         EXPECT_EQ(semanticEnabled(), name == "gateway");
         // The gateway is its own gateway; the member names itself too, but a member link is no
-        // gateway link, so its reference resolves to nothing and lists no row.
+        // gateway link, so its reference resolves to nothing: its row shows what it names.
         const bool gw = name == "gateway";
         ASSERT_EQ(l->getGatewayLogicalLinkRefsCount(), 1u);
         EXPECT_EQ(static_cast<bool>(l->getGatewayLogicalLinkRefsTarget(0)), gw);
-        EXPECT_EQ(rows(page->m_gatewayList), gw ? std::vector<ODBObject*>{l.object()} : std::vector<ODBObject*>{});
+        EXPECT_EQ(rows(page->m_gatewayList), gw ? std::vector<ODBObject*>{l.object()} : std::vector<ODBObject*>{nullptr});
+        if (!gw) EXPECT_EQ(u8(page->m_gatewayList.GetItemText(0, 0)), "->   vis.ll.member (unresolved)");
         // Both have the horse proxy and one resolved simple comparam with its value.
         ASSERT_EQ(page->m_ecuProxyList.GetItemCount(), 1);
         EXPECT_EQ(u8(page->m_ecuProxyList.getRowObject(0)->getShortName()), "horse_proxy");

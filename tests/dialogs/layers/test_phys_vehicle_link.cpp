@@ -4,11 +4,13 @@
 #include <QtCore/qnamespace.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseValueDialog.h"
+#include "dialogs/layers/LogicalLinkDialog.h"
 #include "dialogs/layers/PhysVehicleLinkDialog.h"
 #include "dialogs/layers/resources/vehicle_resource.h"
 #include "link_page_fixture.h"
@@ -477,4 +479,84 @@ TEST_F(PhysLinkPageFixture, TheLinkOfTheVehicleInfoSpecFile) {
     EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "physical_vehicle_link.png").empty());
     selectTab(1);
     EXPECT_FALSE(kelmot::test::captureWindow(host.get(), "physical_vehicle_link_tab2.png").empty());
+}
+
+// vehicle_info_spec.odx-v read without the comparam subset its links name: the check refuses the
+// export for each LINK-COMPARAM-REF, and the page it leads to shows the reference, lets the author
+// choose its comparam again (the reference keeps its value) or delete it.
+TEST_F(PhysLinkPageFixture, UnresolvedComparamReferencesOfTheVehicleLinksCanBeChosenAgainOrDeleted) {
+    if (!importTestFile("odxtools/from-tests/vehicle_info_spec.odx-v")) GTEST_SKIP() << "vehicle_info_spec.odx-v is not in the test data";
+    OmxVehicleInformationPtr info;
+    for (uint32_t s = 0; s < root()->getVehicleInfoSpecsCount(); ++s)
+        if (u8(root()->getVehicleInfoSpecs(s)->getShortName()) == "vehicle_info_test") info = root()->getVehicleInfoSpecs(s)->getVehicleInformations(0);
+    ASSERT_TRUE(info);
+    panelSelectors().selectComparam = [&](OmxComparamPtr& target, ODBObject*, DbManager*) {
+        target = simple;
+        return true;
+    };
+    struct Case {
+        const char* page;
+        ODBObject* link;
+        std::function<CEditListControl*()> open;
+    };
+    const std::vector<Case> cases = {
+        {"physical vehicle link", info->getPhysicalVehicleLinks(0).object(),
+         [&]() -> CEditListControl* {
+             auto* p = openPage<CPhysVehicleLinkDialog>(*propertyPageRow(39), info->getPhysicalVehicleLinks(0).object());
+             if (!p) return nullptr;
+             p->m_tabs.SetCurSel(0);
+             p->showCurrentTab();
+             return &p->m_comparamRefGrid;
+         }},
+        {"logical link", info->getLogicalLinks(0).object(),
+         [&]() -> CEditListControl* {
+             auto* p = openPage<CLogicalLinkDialog>(*propertyPageRow(40), info->getLogicalLinks(0).object());
+             if (!p) return nullptr;
+             p->m_tabs.SetCurSel(1);
+             p->showCurrentTab();
+             return &p->m_comparamList;
+         }},
+    };
+    const char* shown = "->   ISO_11898_2_DWCAN::ISO_11898_2_DWCAN.CP_CanBaudrateRecord (unresolved)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const orvadb::MemberMeta* refs = c.link->getClassMeta()->member("LinkComparamRefs");
+        ASSERT_EQ(orvadb::getItemCount(c.link, refs), 1u);
+        ODBObjectPtr reference(orvadb::getItem(c.link, refs, 0));
+        const ODBObjectPtr value = OmxLinkComparamRefPtr(reference)->getValue();
+        ASSERT_TRUE(value);
+        CEditListControl* grid = c.open();
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->GetItemCount(), 1);
+        EXPECT_EQ(u8(grid->GetItemText(0, 0)), shown);
+
+        // Enter chooses the comparam again, in one step.
+        const uint32_t steps = undoCount();
+        grid->SetFocus();
+        grid->setCurrentRow(0);
+        kelmot::test::pressKey(grid, Qt::Key_Return);
+        ASSERT_EQ(orvadb::getItemCount(c.link, refs), 1u);
+        EXPECT_EQ(ODBObjectPtr(orvadb::getItem(c.link, refs, 0)), reference);
+        EXPECT_EQ(OmxLinkComparamRefPtr(reference)->getTargetTarget().get(), simple.object());
+        EXPECT_EQ(ODBObjectPtr(OmxLinkComparamRefPtr(reference)->getValue()), value);
+        EXPECT_EQ(undoCount(), steps + 1);
+        ASSERT_EQ(grid->GetItemCount(), 1);
+        EXPECT_EQ(u8(grid->GetItemText(0, 0)), "CP_Baud");
+        db()->undo();
+        manager.notifyReload();
+        ASSERT_EQ(grid->GetItemCount(), 1);
+        EXPECT_EQ(u8(grid->GetItemText(0, 0)), shown);
+
+        // Delete removes it, in one step.
+        grid->SetFocus();
+        grid->setCurrentRow(0);
+        kelmot::test::pressKey(grid, Qt::Key_Delete);
+        EXPECT_EQ(orvadb::getItemCount(c.link, refs), 0u);
+        EXPECT_EQ(grid->GetItemCount(), 0);
+        EXPECT_EQ(undoCount(), steps + 1);
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(orvadb::getItemCount(c.link, refs), 1u);
+        close();
+    }
 }

@@ -391,4 +391,78 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
     EXPECT_EQ(u8(page->m_connectors.GetItemText(2, 0)), "ComponentConnector_03");
 }
 
+// function_dictionary.odx-fd read alone: the ECU variant and the multiple ECU job its node names
+// are missing. The lists show them as reference fields do; Enter chooses again, Delete removes.
+TEST_F(FunctionNodePage, UnresolvedReferencesOfARealNodeCanBeChosenAgainOrDeleted) {
+    if (!kelmot::test::importTestFile(db(), "odxtools/from-tests/function_dictionary.odx-fd"))
+        GTEST_SKIP() << "function_dictionary.odx-fd is not there";
+    OmxFunctionNodePtr node0;
+    for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
+        node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
+    ASSERT_TRUE(node0);
+    OmxEcuVariantPtr variant = container->appendEcuVariants();
+    variant->setShortName(u"EV_A");
+    variant->setOdxId(u"EV_A.id");
+    OmxMultipleEcuJobSpecPtr spec = root()->appendMultipleEcuJobSpecs();
+    spec->setShortName(u"SPEC");
+    OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
+    job->setShortName(u"MJ");
+    job->setOdxId(u"MJ.id");
+    db()->commit(true);
+    OmxComponentConnectorPtr connector = node0->getComponentConnectors(0);
+    struct Case {
+        const char* what;
+        int tab;
+        std::function<CEditListControl&(CBaseFunctionNodeDialog&)> list;
+        std::function<uint32_t()> count;
+        std::function<ODBReferencePtr()> first;
+        const char* shown;
+        const char16_t* pick;
+        ODBObject* picked;
+    };
+    const Case cases[] = {
+        {"ECU variants", 0, [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_ecuVariants; },
+         [&] { return connector->getEcuVariantRefsCount(); }, [&] { return connector->getEcuVariantRefs(0); },
+         "->   somersault::somersault_lazy (unresolved)", u"EV_A", variant.object()},
+        {"multiple ECU jobs", 3, [](CBaseFunctionNodeDialog& p) -> CEditListControl& { return p.m_multipleEcuJobs; },
+         [&] { return node0->getMultipleEcuJobRefsCount(); }, [&] { return node0->getMultipleEcuJobRefs(0); },
+         "->   mecuj_test::mecuj.MEJ.paloma (unresolved)", u"MJ", job.object()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBaseFunctionNodeDialog* page = open(node0.object(), c.tab);
+        ASSERT_TRUE(page);
+        if (c.tab == 0) choose(page, 0);
+        CEditListControl& list = c.list(*page);
+        ASSERT_EQ(kelmot::test::listColumn(list, 0), std::vector<std::string>{c.shown});
+        const uint32_t steps = undoCount();
+        {
+            PromptScript script;
+            std::string title;
+            answerSelection(script, title, c.pick);
+            list.SetFocus();
+            list.setCurrentRow(0);
+            kelmot::test::pressKey(&list, Qt::Key_Return);
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        ASSERT_EQ(c.count(), 1u);
+        EXPECT_EQ(ODBObjectPtr(c.first()->getTarget(), false).get(), c.picked);
+        EXPECT_EQ(undoCount(), steps + 1);
+        EXPECT_EQ(kelmot::test::listColumn(list, 0), std::vector<std::string>{u8(CString(c.picked->getShortName().c_str()))});
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(kelmot::test::listColumn(list, 0), std::vector<std::string>{c.shown});
+
+        list.SetFocus();
+        list.setCurrentRow(0);
+        kelmot::test::pressKey(&list, Qt::Key_Delete);
+        EXPECT_EQ(c.count(), 0u);
+        EXPECT_EQ(list.GetItemCount(), 0);
+        EXPECT_EQ(undoCount(), steps + 1);
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(c.count(), 1u);
+    }
+}
+
 }  // namespace functionnodetest
