@@ -63,6 +63,11 @@ public:
     void onObjectChanged(ODBObject* object) override {
         if (!committing && isBoundTo(object)) refresh();
     }
+    // After an undo or redo the field shows what the model holds now, also where no change of
+    // its own element came (a reference whose target the step took away).
+    void onReload() override {
+        if (!committing) refresh();
+    }
 
     // Leaving a field: the database's commit, when there is one (a composite's children commit
     // through their owner's).

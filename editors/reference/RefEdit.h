@@ -18,6 +18,10 @@ public:
 
     void getDisplayText(CString& text) override { GetWindowText(text); }
     void commit() override {}
+    // The deleted element may be the target the field shows.
+    void onObjectDeleted(ODBObject*) override {
+        if (!committing) refresh();
+    }
     // Whether the selection and Clear may write: the field is not read-only and its DbManager
     // neither read-only nor edit-blocked.
     bool mayWrite() const;

@@ -305,3 +305,50 @@ TEST_F(Params, HelpShowsTheParameterTopic) {
     EXPECT_EQ(topics, std::vector<std::string>{"Kelmot.chm::/Html/8C48CFDF03789743BA1CA569593D967A.html"});
     EXPECT_FALSE(kelmot::test::captureWindow(&host, "param_2060_value.png").empty());
 }
+
+// The TABLE-KEY page shows its table as the model has it after each road that takes the table
+// away or brings it back: its deletion, the undo of that, the redo of it (ten steps each way).
+TEST_F(Params, TheTableOfATableKeyFollowsDeleteUndoAndRedo) {
+    OmxParamPtr key = request->appendParams(eOmxClass_ParamTableKey);
+    OmxTablePtr table = dds->appendTables();
+    table->setShortName(u"Table_1");
+    table->setOdxId(u"T1.id");
+    db()->commit(true);
+    key->setTableRefTarget(table.object());
+    db()->commit(true);
+    // Nine further steps, then the deletion of the table as the tenth.
+    for (int i = 0; i < 9; ++i) {
+        request->setShortName((u"RQ_" + std::u16string(1, char16_t(u'0' + i))).c_str());
+        db()->commit(true);
+    }
+    CParamDlg* panel = open(key.object());
+    const std::string shown = "->   Table_1", gone = "->   T1.id (unresolved)";
+    ASSERT_EQ(text(panel, IDC_PARAM_TABLE), shown);
+    dds->removeTables(table.object());
+    db()->commit(true);
+    EXPECT_EQ(text(panel, IDC_PARAM_TABLE), gone);
+    struct Road {
+        const char* name;
+        std::function<void()> step;
+        std::string after;
+    };
+    auto undo = [&] {
+        db()->undo();
+        manager.notifyReload();
+    };
+    auto redo = [&] {
+        db()->redo();
+        manager.notifyReload();
+    };
+    const Road roads[] = {
+        {"undo of the deletion", undo, shown},
+        {"nine more undos", [&] { for (int i = 0; i < 9; ++i) undo(); }, shown},
+        {"nine redos", [&] { for (int i = 0; i < 9; ++i) redo(); }, shown},
+        {"the redo of the deletion", redo, gone},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        r.step();
+        EXPECT_EQ(text(panel, IDC_PARAM_TABLE), r.after);
+    }
+}

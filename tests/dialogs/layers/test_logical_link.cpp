@@ -182,14 +182,13 @@ TEST_F(LinkPage, TheSemanticFieldFollowsEveryChangeOfTheType) {
     manager.notifyReload();
     EXPECT_EQ(orvadb::getKindValue(gateway.object(), "LogicalLink"), eOmxLogicalLinkType_GatewayLogicalLink);
     EXPECT_TRUE(semanticEnabled());
+    // The combo shows the type the undo gave back.
+    CString shown;
+    page->m_type.GetWindowText(shown);
+    EXPECT_EQ(u8(shown), "GATEWAY-LOGICAL-LINK");
     // A change made elsewhere, the combo not focused.
     ASSERT_TRUE(orvadb::setKindValue(gateway.object(), "LogicalLink", eOmxLogicalLinkType_LogicalLink));
     EXPECT_FALSE(semanticEnabled());
-    // The type combo shows a change made elsewhere, or undone, only when it is bound again
-    // until then it shows the last pick.
-    CString shown;
-    page->m_type.GetWindowText(shown);
-    EXPECT_EQ(u8(shown), "MEMBER-LOGICAL-LINK");
     ASSERT_TRUE(open(gateway.object()));
     page->m_type.GetWindowText(shown);
     EXPECT_EQ(u8(shown), "LOGICAL-LINK");
