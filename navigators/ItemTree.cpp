@@ -892,10 +892,9 @@ void CItemTree::onObjectChanged(ODBObject* object) {
         if (HTREEITEM item = findItemByName(target.c_str(), referenced, TVI_ROOT)) updateItem(item);
         return;
     }
-    // The identifier is also read from an unmarked constant that starts its message.
-    if (object->isA(eOmxClass_ParamCodedConst) && (static_cast<OmxParam*>(object)->getSemantic() == kelmot::names::ServiceIdSemantic ||
-                            orvadb::getMessageIdentifierParam(object->getParent()).get() == object))
-        refreshServiceIdUsers(object->getParent());
+    // The identifier is also read from an unmarked constant that starts its message: any change of
+    // a parameter (its kind, semantic or position) may make another one the identifier, or none.
+    if (object->isA(eOmxClass_Param)) refreshServiceIdUsers(object->getParent());
 }
 
 void CItemTree::onObjectMoved(ODBObject* object) {

@@ -258,6 +258,8 @@ void CCommunicationServiceDialog::rebuild() {
 void CCommunicationServiceDialog::onObjectChanged(ODBObject* object) {
     if (!object || !m_tree.GetSafeHwnd()) return;
     if (object == m_service.get()) return rebuild();
+    // A row's identifier is read from the message's parameters.
+    if (object->isA(eOmxClass_Param) && isMessage(object->getParent())) object = object->getParent();
     switch (object->getClassId()) {
     case kRequest: fillRequestRow(); break;
     case kPosResponse: fillPositiveResponses(); break;

@@ -404,6 +404,22 @@ TEST_F(Navigators, ServiceCaptionsShowTheIdentifierOfTheirRequest) {
     kelmot::test::pump();
     EXPECT_EQ(nodeOf(tree, positioned.get()).text, "[2E] R_POS");
     EXPECT_EQ(nodeOf(tree, sPositioned.get()).text, "[2E] S_POS");
+    // Moved behind byte 0 it identifies nothing any more, at once: in a request, its service and
+    // a response alike.
+    OmxPosResponsePtr response = m.base->appendPosResponses();
+    response->setShortName(u"PosResponse_1");
+    OmxParamPtr rid = response->appendParams(72);
+    rid->setShortName(u"rid");
+    rid->setCodedValue(u"0");
+    rid->setBytePosition(0);
+    kelmot::test::pump();
+    ASSERT_EQ(nodeOf(tree, response.get()).text, "[00] PosResponse_1");
+    OmxParamPtr(positioned->getParams(0))->setBytePosition(5000);
+    rid->setBytePosition(5000);
+    kelmot::test::pump();
+    EXPECT_EQ(nodeOf(tree, positioned.get()).text, "R_POS");
+    EXPECT_EQ(nodeOf(tree, sPositioned.get()).text, "[00] S_POS");
+    EXPECT_EQ(nodeOf(tree, response.get()).text, "PosResponse_1");
 }
 
 TEST_F(Navigators, APhysicalMemoryTakesAndGivesBackTheNewBitOfItsFolder) {
