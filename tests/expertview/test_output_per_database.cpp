@@ -1,8 +1,13 @@
 // The output area is shared by the open databases: the search and the check results it shows
 // are those of the database whose frame is active, each coming back with its frame.
+#include <QDir>
+
+#include <functional>
+
 #include "ecuview/EcuViewFrame.h"
 #include "ev_fixture.h"
 #include "expertview/FindDialog.h"
+#include "platform/orvadb/check/checker.h"
 
 namespace evtest {
 namespace {
@@ -167,6 +172,69 @@ TEST_F(OutputPerDatabase, TheCheckBeforeAnExportStaysWithItsDatabase) {
     EXPECT_EQ(lines(view, kOutputConsistency), std::vector<std::string>{});
     activate(doc);
     EXPECT_EQ(lines(view, kOutputConsistency), checked);
+}
+
+// An export's lines belong to the database that exported, whichever export wrote them: another
+// database's frame shows none, and they come back with the exporting database's frame.
+TEST_F(OutputPerDatabase, TheExportChannelShowsTheExportsOfTheActiveDatabase) {
+    // The checks before the exports find nothing that stops them.
+    struct Lenient {
+        Lenient() {
+            DatabaseCheckConfig* c = getCheckerConfiguration();
+            for (uint32_t i = 0; i < c->getRuleCount(); ++i) c->getRule(i)->setCurrentSeverity(c->getRule(i)->getMinimumSeverity());
+        }
+        ~Lenient() { getCheckerConfiguration()->resetToDefaults(); }
+    } lenient;
+    openDocument();
+    OmxComparamSubsetPtr subset = manager->getDatabaseRoot()->appendComparamSubsets();
+    subset->setShortName(u"CPS");
+    subset->setOdxId(u"CPS.id");
+    subset->setCategory(u"APPLICATION");
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    activate(doc);
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"selected category as ODX",
+         [&] {
+             manager->setCurrentComparamSubset(subset);
+             PromptScript script;
+             script.file(AfxPromptKind::FileSave, {cs(path("CPS.odx-cs"))});
+             command(frameOf(doc), 32778);   // Export > Selected category as ODX 2.2.0
+         }},
+        {"database as ODX",
+         [&] {
+             manager->getDatabaseRoot()->setConsistencyState(0);   // checked
+             QDir().mkpath(path("all"));
+             PromptScript script;
+             script.messageBox(u"Do you want to take over", IDYES);
+             script.file(AfxPromptKind::Folder, {cs(path("all"))});
+             command(frameOf(doc), 32826);   // Export > Database as ODX 2.2.0
+         }},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        activate(doc);
+        r.run();
+        for (int i = 0; i < 300 && (lines(view, kOutputExport).empty() || lines(view, kOutputExport).back() != "**** EXPORT FINISHED ****"); ++i)
+            pump(10);
+        const std::vector<std::string> exported = lines(view, kOutputExport);
+        ASSERT_FALSE(exported.empty());
+        ASSERT_EQ(exported.back(), "**** EXPORT FINISHED ****");
+        CKelEdiXDoc* second = openAnother("db/b.qyd");
+        ASSERT_NE(second, nullptr);
+        activate(second);
+        EXPECT_EQ(lines(view, kOutputExport), std::vector<std::string>{});
+        activate(doc);
+        EXPECT_EQ(lines(view, kOutputExport), exported);
+        save(second);
+        frameOf(second)->SendMessage(WM_CLOSE);
+        pump();
+    }
 }
 
 }  // namespace
