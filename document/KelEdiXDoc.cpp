@@ -137,8 +137,8 @@ CKelEdiXDoc::CKelEdiXDoc() : m_currentItemInfo(&m_defaultItemInfo), m_defaultIte
     if (services.outputView) manager->setOutputView(services.outputView());
     if (DbView* description = services.descriptionView ? services.descriptionView() : nullptr) {
         manager->setDescriptionView(description);
-        // Registers it with this manager as well.
-        description->setDbManager(manager);
+        // Registers it with this manager as well: the other databases' keep it.
+        description->addDbManager(manager);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "hub/ItemInfo.h"
 #include "hub/OutputView.h"
 #include "platform/orvadb/layers.h"
+#include "navigators/DescriptionView.h"
 
 CObject* CEcuViewChildFrame::CreateObject() { return new CEcuViewChildFrame; }
 const CRuntimeClass CEcuViewChildFrame::classCEcuViewChildFrame = {
@@ -235,6 +236,8 @@ void CEcuViewChildFrame::OnSetFocus(CWnd* oldWnd) {
     if (!manager) return;
     DbHubServices& hub = dbHubServices();
     if (hub.switchElementProperties) hub.switchElementProperties(manager);
+    if (auto* description = dynamic_cast<CDescriptionView*>(hub.descriptionView ? hub.descriptionView() : nullptr))
+        description->followDatabase(manager);
     COutputView* output = hub.outputView ? hub.outputView() : manager->getOutputView();
     if (output) {
         output->setActiveEcuViewFrame(m_document->getEcuViewFrame());

@@ -15,6 +15,7 @@
 #include "hub/EditTargets.h"
 #include "hub/ItemInfo.h"
 #include "hub/OutputView.h"
+#include "navigators/DescriptionView.h"
 #include "navigators/ElementImages.h"
 #include "navigators/EmptyDialog.h"
 #include "navigators/ItemTree.h"
@@ -307,6 +308,8 @@ void CExpertViewFrame::OnSetFocus(CWnd* pOldWnd) {
     if (!manager) return;
     DbHubServices& hub = dbHubServices();
     if (hub.switchElementProperties) hub.switchElementProperties(manager);
+    if (auto* description = dynamic_cast<CDescriptionView*>(hub.descriptionView ? hub.descriptionView() : nullptr))
+        description->followDatabase(manager);
     if (COutputView* output = hub.outputView ? hub.outputView() : nullptr) {
         output->setActiveChildFrame(this);
         manager->setOutputView(output);

@@ -17,6 +17,11 @@ void DbView::setDbManager(DbManager* manager) {
     if (manager) manager->registerView(this);
 }
 
+void DbView::addDbManager(DbManager* manager) {
+    m_manager = manager;
+    if (manager) manager->registerView(this);
+}
+
 DbView* dbViewOf(CWnd* window) { return dynamic_cast<DbView*>(window); }
 
 void DbView::attachToDbManager(CWnd* window) {

@@ -43,6 +43,9 @@ public:
 
     // Stores the manager and registers with it; a previous other manager forgets this view.
     void setDbManager(DbManager* manager);
+    // Registers with one more manager, which becomes the stored one; the others keep this view
+    // (the description area hears every open database).
+    void addDbManager(DbManager* manager);
     DbManager* getDbManager() const { return m_manager; }
     // Takes the manager of the nearest attached DbView among the window's ancestors (the
     // window itself is not examined); null means this view's own window.

@@ -199,6 +199,8 @@ bool CDescriptionView::barVisible() const {
 }
 
 void CDescriptionView::follow(ODBObject* object, bool selected) {
+    // The area shows the active database: what another one's windows do meanwhile is not shown.
+    if (object && m_manager && m_manager->getDatabase() && object->getDatabase() != m_manager->getDatabase()) return;
     if (barVisible()) showDescriptionOf(object, selected);
 }
 
@@ -209,13 +211,57 @@ void CDescriptionView::onDescriptionObject(DbManager* manager, ODBObject* object
     showDescriptionOf(object);
 }
 
+namespace {
+// Whether the element went with object (itself or an element above it), or is out of its tree.
+bool goneWith(const ODBObjectPtr& element, const ODBObject* object) {
+    if (!element) return false;
+    if (!element->isAttached()) return true;
+    for (const ODBObject* o = element.get(); o; o = o->getParent())
+        if (o == object) return true;
+    return false;
+}
+}  // namespace
+
 void CDescriptionView::onObjectDeleted(ODBObject* object) {
     if (!barVisible()) return;
-    if (!m_description || m_description->getParent() == object || m_owner.get() == object) {
+    if (!m_description || goneWith(m_description, object) || goneWith(m_owner, object)) {
         m_edited = false;
         m_owner = ODBObjectPtr();
         setDescription(nullptr, true);
     }
+}
+
+void CDescriptionView::onReload() {
+    if (!barVisible() || !m_owner) return;
+    // What was typed belongs to the state before the step: the step decides what is shown.
+    m_edited = false;
+    if (!m_owner->isAttached()) {
+        m_owner = ODBObjectPtr();
+        setDescription(nullptr, true);
+        return;
+    }
+    const orvadb::MemberMeta* member = descriptionMember(m_owner.get());
+    setDescription(member ? orvadb::getChildObject(m_owner.get(), member) : nullptr, m_readOnly);
+}
+
+void CDescriptionView::followDatabase(DbManager* manager) {
+    if (!manager || !barVisible()) return;
+    ODB* db = manager->getDatabase();
+    // What this database shows stays, an edit in it included.
+    if (m_owner && m_owner->getDatabase() == db) {
+        m_manager = manager;
+        return;
+    }
+    commitPendingEdit();
+    m_manager = manager;
+    ODBObjectPtr described = manager->getDescriptionObject();
+    if (!described && manager->hasCurrentElement()) described = ODBObjectPtr(manager->getCurrentElement(), false);
+    if (described && described->getDatabase() == db && described->isAttached()) {
+        showDescriptionOf(described.get());
+        return;
+    }
+    m_owner = ODBObjectPtr();
+    setDescription(nullptr, true);
 }
 
 void CDescriptionView::onDatabaseClosed() {

@@ -27,6 +27,9 @@ public:
     void showDescriptionOf(ODBObject* object, bool selected = true);
     // Writes a pending edit (XHTML and TI) into the shown description.
     void commitPendingEdit();
+    // A frame of that database became the active one (a window switch, a new or opened
+    // database): the area shows what that database describes, not another database's element.
+    void followDatabase(DbManager* manager);
     // What a click into the view does: the editor is enabled and the edit begins.
     void beginEdit();
 
@@ -50,6 +53,10 @@ public:
     void onObjectDeleted(ODBObject* object) override;
     void onDatabaseClosed() override;
     void onDatabaseClosing() override;
+    // After an undo or redo: the shown element's description as it is now, none when it went.
+    void onReload() override;
+    // A database opened (the newest manager's, a new one): nothing of another database stays.
+    void onDatabaseOpened() override { followDatabase(m_manager); }
     void onBeforeSave() override;
 
     CDescEditCtrl& editor() { return m_editor; }
