@@ -56,6 +56,12 @@ public:
     }
 
 protected:
+    // The frame becomes the active one, as a click into it makes it.
+    static void focusFrame(CMDIChildWnd* f) {
+        f->MDIActivate();
+        f->SendMessage(WM_SETFOCUS);
+        pump();
+    }
     // Sends a command to the frame as a menu would.
     void command(CFrameWnd* f, UINT id) { f->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 };

@@ -16,12 +16,7 @@ protected:
         view()->editor().getXHTML(xhtml);
         return u8(xhtml);
     }
-    void activate(CKelEdiXDoc* d) {
-        CExpertViewFrame* f = frameOf(d);
-        f->MDIActivate();
-        f->SendMessage(WM_SETFOCUS);
-        pump();
-    }
+    void activate(CKelEdiXDoc* d) { focusFrame(frameOf(d)); }
     // The first database's element with a description, chosen in a list of its page.
     void showDescribed() {
         activate(doc);

@@ -27,12 +27,7 @@ protected:
         if (CExpertViewFrame* f = frameOf(d)) return f;
         return dynamic_cast<CMDIChildWnd*>(d->getEcuViewFrame());
     }
-    void activate(CKelEdiXDoc* d) {
-        CMDIChildWnd* f = frameShowing(d);
-        f->MDIActivate();
-        f->SendMessage(WM_SETFOCUS);
-        pump();
-    }
+    void activate(CKelEdiXDoc* d) { focusFrame(frameShowing(d)); }
     // Find with the dialog answered as the author fills it.
     void find(CKelEdiXDoc* d, const char16_t* text) {
         PromptScript script;
@@ -43,6 +38,19 @@ protected:
             return IDOK;
         });
         command(frameShowing(d), kelmot::ev::ID_EDIT_FIND);
+        pump();
+    }
+    // Another database's frame shows nothing of the channel's lines; they come back with the
+    // frame of the first database, which they belong to.
+    void expectLinesStayWithTheirDatabase(COutputView* view, int channel, const std::vector<std::string>& own) {
+        CKelEdiXDoc* second = openAnother("db/b.qyd");
+        ASSERT_NE(second, nullptr);
+        activate(second);
+        EXPECT_EQ(lines(view, channel), std::vector<std::string>{});
+        activate(doc);
+        EXPECT_EQ(lines(view, channel), own);
+        save(second);
+        frameOf(second)->SendMessage(WM_CLOSE);
         pump();
     }
 };
@@ -137,15 +145,7 @@ TEST_F(OutputPerDatabase, TheImportChannelShowsTheImportOfTheActiveDatabase) {
     pump();
     const std::vector<std::string> imported = lines(view, kOutputImport);
     ASSERT_FALSE(imported.empty());
-    CKelEdiXDoc* second = openAnother("db/b.qyd");
-    ASSERT_NE(second, nullptr);
-    activate(second);
-    EXPECT_EQ(lines(view, kOutputImport), std::vector<std::string>{});
-    activate(doc);
-    EXPECT_EQ(lines(view, kOutputImport), imported);
-    save(second);
-    frameOf(second)->SendMessage(WM_CLOSE);
-    pump();
+    expectLinesStayWithTheirDatabase(view, kOutputImport, imported);
 }
 
 // The check an export runs after "Yes" belongs to its database too: another database's frame
@@ -225,15 +225,7 @@ TEST_F(OutputPerDatabase, TheExportChannelShowsTheExportsOfTheActiveDatabase) {
         const std::vector<std::string> exported = lines(view, kOutputExport);
         ASSERT_FALSE(exported.empty());
         ASSERT_EQ(exported.back(), "**** EXPORT FINISHED ****");
-        CKelEdiXDoc* second = openAnother("db/b.qyd");
-        ASSERT_NE(second, nullptr);
-        activate(second);
-        EXPECT_EQ(lines(view, kOutputExport), std::vector<std::string>{});
-        activate(doc);
-        EXPECT_EQ(lines(view, kOutputExport), exported);
-        save(second);
-        frameOf(second)->SendMessage(WM_CLOSE);
-        pump();
+        expectLinesStayWithTheirDatabase(view, kOutputExport, exported);
     }
 }
 

@@ -494,28 +494,25 @@ TEST_F(PhysLinkPageFixture, UnresolvedComparamReferencesOfTheVehicleLinksCanBeCh
         target = simple;
         return true;
     };
+    // The page of the link, on the tab of its simple comparam references: that grid.
+    auto openOn = [&](auto* page, int tab, auto grid) -> CEditListControl* {
+        if (!page) return nullptr;
+        page->m_tabs.SetCurSel(tab);
+        page->showCurrentTab();
+        return &(page->*grid);
+    };
     struct Case {
         const char* page;
         ODBObject* link;
         std::function<CEditListControl*()> open;
     };
+    ODBObject* physical = info->getPhysicalVehicleLinks(0).object();
+    ODBObject* logical = info->getLogicalLinks(0).object();
     const std::vector<Case> cases = {
-        {"physical vehicle link", info->getPhysicalVehicleLinks(0).object(),
-         [&]() -> CEditListControl* {
-             auto* p = openPage<CPhysVehicleLinkDialog>(*propertyPageRow(39), info->getPhysicalVehicleLinks(0).object());
-             if (!p) return nullptr;
-             p->m_tabs.SetCurSel(0);
-             p->showCurrentTab();
-             return &p->m_comparamRefGrid;
-         }},
-        {"logical link", info->getLogicalLinks(0).object(),
-         [&]() -> CEditListControl* {
-             auto* p = openPage<CLogicalLinkDialog>(*propertyPageRow(40), info->getLogicalLinks(0).object());
-             if (!p) return nullptr;
-             p->m_tabs.SetCurSel(1);
-             p->showCurrentTab();
-             return &p->m_comparamList;
-         }},
+        {"physical vehicle link", physical,
+         [&] { return openOn(openPage<CPhysVehicleLinkDialog>(*propertyPageRow(39), physical), 0, &CPhysVehicleLinkDialog::m_comparamRefGrid); }},
+        {"logical link", logical,
+         [&] { return openOn(openPage<CLogicalLinkDialog>(*propertyPageRow(40), logical), 1, &CLogicalLinkDialog::m_comparamList); }},
     };
     const char* shown = "->   ISO_11898_2_DWCAN::ISO_11898_2_DWCAN.CP_CanBaudrateRecord (unresolved)";
     for (const Case& c : cases) {

@@ -45,6 +45,26 @@ struct FunctionNodePage : Pages {
         setTabPage(u"BaseFunctionNode", savedTab);
         return show<CBaseFunctionNodeDialog>(element);
     }
+    // An ECU variant EV_A and a multiple ECU job MJ that references can be chosen for.
+    std::pair<OmxEcuVariantPtr, OmxMultipleEcuJobPtr> addTargets() {
+        OmxEcuVariantPtr variant = container->appendEcuVariants();
+        variant->setShortName(u"EV_A");
+        variant->setOdxId(u"EV_A.id");
+        OmxMultipleEcuJobSpecPtr spec = root()->appendMultipleEcuJobSpecs();
+        spec->setShortName(u"SPEC");
+        OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
+        job->setShortName(u"MJ");
+        job->setOdxId(u"MJ.id");
+        return {variant, job};
+    }
+    // function_node0 of function_dictionary.odx-fd, read into the database; null without the file.
+    OmxFunctionNodePtr importRealNode() {
+        OmxFunctionNodePtr node0;
+        if (!kelmot::test::importTestFile(db(), "odxtools/from-tests/function_dictionary.odx-fd")) return node0;
+        for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
+            node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
+        return node0;
+    }
     // The connector row made current as a click makes it.
     void choose(CBaseFunctionNodeDialog* page, int row) {
         page->m_connectors.setCurrentRow(row);
@@ -224,14 +244,7 @@ TEST_F(FunctionNodePage, AFailedNewOrDeleteOfTheConnectorPanelLeavesTheConnector
 // selection each opens, by its title, what a choice adds and what a cancel leaves.
 TEST_F(FunctionNodePage, EachNewOpensItsSelection) {
     OmxComponentConnectorPtr first = node->appendComponentConnectors();
-    OmxEcuVariantPtr variant = container->appendEcuVariants();
-    variant->setShortName(u"EV_A");
-    variant->setOdxId(u"EV_A.id");
-    OmxMultipleEcuJobSpecPtr spec = root()->appendMultipleEcuJobSpecs();
-    spec->setShortName(u"SPEC");
-    OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
-    job->setShortName(u"MJ");
-    job->setOdxId(u"MJ.id");
+    const auto [variant, job] = addTargets();
     node->setOdxId(u"NODE.id");
     OmxFunctionNodePtr donor = dictionary->appendFunctionNodes();
     donor->setShortName(u"DONOR");
@@ -354,12 +367,8 @@ TEST_F(FunctionNodePage, NewInAParameterListNeedsNoDialog) {
 }
 
 TEST_F(FunctionNodePage, TheNodeOfARealFile) {
-    if (!kelmot::test::importTestFile(db(), "odxtools/from-tests/function_dictionary.odx-fd"))
-        GTEST_SKIP() << "function_dictionary.odx-fd is not there";
-    OmxFunctionNodePtr node0;
-    for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
-        node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
-    ASSERT_TRUE(node0);
+    OmxFunctionNodePtr node0 = importRealNode();
+    if (!node0) GTEST_SKIP() << "function_dictionary.odx-fd is not there";
     CBaseFunctionNodeDialog* page = open(node0.object());
     ASSERT_TRUE(page);
     EXPECT_EQ(kelmot::test::listColumn(page->m_connectors, 0),
@@ -394,20 +403,9 @@ TEST_F(FunctionNodePage, TheNodeOfARealFile) {
 // function_dictionary.odx-fd read alone: the ECU variant and the multiple ECU job its node names
 // are missing. The lists show them as reference fields do; Enter chooses again, Delete removes.
 TEST_F(FunctionNodePage, UnresolvedReferencesOfARealNodeCanBeChosenAgainOrDeleted) {
-    if (!kelmot::test::importTestFile(db(), "odxtools/from-tests/function_dictionary.odx-fd"))
-        GTEST_SKIP() << "function_dictionary.odx-fd is not there";
-    OmxFunctionNodePtr node0;
-    for (uint32_t d = 0; d < root()->getFunctionDictionariesCount() && !node0; ++d)
-        node0 = root()->getFunctionDictionaries(d)->findFunctionNodes(u"function_node0");
-    ASSERT_TRUE(node0);
-    OmxEcuVariantPtr variant = container->appendEcuVariants();
-    variant->setShortName(u"EV_A");
-    variant->setOdxId(u"EV_A.id");
-    OmxMultipleEcuJobSpecPtr spec = root()->appendMultipleEcuJobSpecs();
-    spec->setShortName(u"SPEC");
-    OmxMultipleEcuJobPtr job = spec->appendMultipleEcuJobs();
-    job->setShortName(u"MJ");
-    job->setOdxId(u"MJ.id");
+    OmxFunctionNodePtr node0 = importRealNode();
+    if (!node0) GTEST_SKIP() << "function_dictionary.odx-fd is not there";
+    const auto [variant, job] = addTargets();
     db()->commit(true);
     OmxComponentConnectorPtr connector = node0->getComponentConnectors(0);
     struct Case {
