@@ -4,6 +4,7 @@
 
 #include "appconfig/settings.h"
 #include "dialogs/layers/resources/resource.h"
+#include "editors/reference/RefEdit.h"
 #include "hub/DbManager.h"
 #include "hub/ModelOperation.h"
 #include "navigators/ElementImages.h"
@@ -164,6 +165,7 @@ BOOL CLocationDialog::OnInitDialog() {
     fillLists();
     enableLists();
     checkCurrentParents();
+    showUnresolvedParents();
     checkComparamSpecAndImports();
     if (m_layer)
         if (CImageList* images = getElementImageList())
@@ -290,6 +292,29 @@ void CLocationDialog::checkCurrentParents() {
     for (const ODBObjectPtr& parent : orvadb::getParentLayers(asLayer(m_layer.object()))) checkParentItem(parent.get());
     if (m_kind == kEcuVariant && checkedCount(m_baseVariants) > 1)
         AfxMessageBox(u"ECUariant must have one parent location with type BaseVariant !", MB_OK);
+}
+
+void CLocationDialog::showUnresolvedParents() {
+    const ParentRefs refs{m_layer.object()};
+    const std::pair<CListCtrl*, DbObjectClass> lists[] = {
+        {&m_protocols, kProtocol}, {&m_functionalGroups, kFunctionalGroup}, {&m_sharedParents, kSharedData}, {&m_baseVariants, kBaseVariant}};
+    for (uint32_t i = 0; i < refs.count(); ++i) {
+        OmxParentRefPtr ref = refs.at(i);
+        if (!ref || ref->getTargetTarget()) continue;
+        const ODBReferencePtr holder = orvadb::getReference(ref.object(), ref.object()->getClassMeta()->member("Target"));
+        if (!holder || holder->getState() != ODBReference::Unresolved) continue;
+        const int kind = orvadb::getKindValue(ref.object(), "ParentRef");
+        for (const auto& [list, layerClass] : lists) {
+            if (kind != parentRefKindOfClass(layerClass)) continue;
+            const int item = list->InsertItem(list->GetItemCount(), CRefEdit::fieldText(holder.get()));
+            if (item < 0) break;
+            // The row holds the PARENT-REF itself, kept alive with the candidates.
+            m_candidates.emplace_back(ref.object());
+            list->SetItemData(item, reinterpret_cast<DWORD_PTR>(ref.object()));
+            list->SetCheck(item, TRUE);
+            break;
+        }
+    }
 }
 
 void CLocationDialog::checkComparamSpecAndImports() {
@@ -479,6 +504,10 @@ void CLocationDialog::removeParentRef(ODBObject* parent) {
 }
 
 void CLocationDialog::removeUncheckedParents(CListCtrl& list) {
+    // Unticked rows of PARENT-REFS that resolve to nothing.
+    for (int item = 0; item < list.GetItemCount(); ++item)
+        if (ODBObject* ref = itemObject(list, item); ref && ref->isA(eOmxClass_ParentRef) && !list.GetCheck(item))
+            ParentRefs{m_layer.object()}.remove(ref);
     // The parents are looked up once: asking the layer again for every row of a long list made OK
     // take seconds. A parent referenced twice loses both references.
     std::vector<ODBObject*> parents;
@@ -493,9 +522,11 @@ void CLocationDialog::removeUncheckedParents(CListCtrl& list) {
     }
 }
 
-int CLocationDialog::parentRefKindOf(ODBObject* layer) {
+int CLocationDialog::parentRefKindOf(ODBObject* layer) { return parentRefKindOfClass(layer ? layer->getClassId() : 0); }
+
+int CLocationDialog::parentRefKindOfClass(DbObjectClass layerClass) {
     const char16_t* name = nullptr;
-    switch (layer ? layer->getClassId() : 0) {
+    switch (layerClass) {
     case kProtocol: name = u"PROTOCOL-REF"; break;
     case kFunctionalGroup: name = u"FUNCTIONAL-GROUP-REF"; break;
     case kSharedData: name = u"ECU-SHARED-DATA-REF"; break;

@@ -55,6 +55,9 @@ protected:
     void enableLists();
     void checkCurrentParents();
     void checkParentItem(ODBObject* parent);
+    // A PARENT-REF that resolves to nothing: a ticked row of the list of its kind, shown as a
+    // reference field shows it; unticked, OK removes the PARENT-REF.
+    void showUnresolvedParents();
     void checkComparamSpecAndImports();
     void showKindControls();
     void addGroupLayout();
@@ -67,6 +70,7 @@ protected:
     void applyComparamSpecAndImportRefs();
 
     static int parentRefKindOf(ODBObject* layer);
+    static int parentRefKindOfClass(DbObjectClass layerClass);
     static ODBObject* itemObject(const CListCtrl& list, int item);
     int checkedCount(CListCtrl& list) const;
     // The lists the layer's kind writes its parents from, in their order.

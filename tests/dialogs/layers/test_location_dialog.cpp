@@ -542,3 +542,40 @@ TEST_F(LocationDialog, PicturesOfAProtocolAndABaseVariant) {
         });
     }
 }
+
+// A PARENT-REF whose layer is missing stands ticked in the list of its kind, shown as a
+// reference field shows it: kept, unticked (deleted) or replaced by another tick.
+TEST_F(LocationDialog, AParentThatResolvesToNothingIsShownTickedAndCanBeDroppedOrChosenAnew) {
+    const char* gone = "->   GONE.id (unresolved)";
+    struct Case {
+        const char* name;
+        std::function<void(CLocationDialog&)> act;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"kept", [](CLocationDialog&) {}, "PR:1,?:1"},
+        {"unticked", [&](CLocationDialog& d) { tick(d.m_protocols, gone, false); }, "PR:1"},
+        {"chosen anew", [&](CLocationDialog& d) {
+             tick(d.m_protocols, gone, false);
+             tick(d.m_protocols, "PR2");
+         }, "PR:1,PR2:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OmxBaseVariantPtr bv(layers["BV"]);
+        while (bv->getParentRefsCount() > 0) bv->removeParentRefs(bv->getParentRefs(0).object());
+        addParent("BV", "PR", 1);
+        OmxParentRefPtr missing = bv->appendParentRefs();
+        orvadb::getReference(missing.object(), missing.object()->getClassMeta()->member("Target"))->setOdxLink(u"GONE.id");
+        orvadb::setKindValue(missing.object(), "ParentRef", 1);
+        db()->commit(true);
+        ASSERT_EQ(parentRefs("BV"), "PR:1,?:1");
+        open("BV", [&](CLocationDialog& d) {
+            EXPECT_EQ(itemTexts(d.m_protocols), (std::vector<std::string>{gone, "PR", "PR2"}));   // sorted
+            c.act(d);
+            d.OnOK();
+            return IDOK;
+        });
+        EXPECT_EQ(parentRefs("BV"), c.after);
+    }
+}
