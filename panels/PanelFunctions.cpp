@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editors/choice/TypeCombos.h"
 #include "lists/EditListControl.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
@@ -74,6 +75,13 @@ std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list) {
     for (int row : rows)
         if (ODBObjectPtr o = list.getRowObject(row)) objects.push_back(o);
     return objects;
+}
+
+DbObjectClass newRowKindClass(const CEditListControl& list) {
+    for (int i = 0; i < list.getColumnCount(); ++i)
+        if (const CColumnItemData* c = list.getColumnData(i))
+            if (const auto* kinds = dynamic_cast<const CKindOffering*>(c->editor)) return kinds->firstOfferedClass();
+    return 0;
 }
 
 ODBObjectPtr getServicePosResponseAt(ODBObject* service, uint32_t index) {

@@ -34,6 +34,10 @@ CString makeNewElementName(DbObjectClass classId);
 // before a removal so that the rows deleted on the way name no other object.
 std::vector<ODBObjectPtr> selectedRowObjects(CEditListControl& list);
 
+// The class of a new row of the list: the first kind its kind column (a type combo) offers; 0
+// when it has no kind column. Every parameter grid's New makes its parameter so.
+DbObjectClass newRowKindClass(const CEditListControl& list);
+
 // The service's positive or negative response at index (null when out of range or unresolved).
 ODBObjectPtr getServicePosResponseAt(ODBObject* service, uint32_t index);
 ODBObjectPtr getServiceNegResponseAt(ODBObject* service, uint32_t index);

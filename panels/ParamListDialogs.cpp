@@ -151,7 +151,7 @@ void CParamListDialog::onNewCommand() {
     grid().endEdit(true);
     if (!gridFocused()) return;
     // Of a kind, as ODX requires of every parameter: the first the grid offers.
-    const DbObjectClass cls = orvadb::kindClass("Param", newParamKind());
+    const DbObjectClass cls = newRowKindClass(grid());
     runModelOperation(getDbManager() ? getDbManager() : m_manager, [structure, cls] { structure->appendParams(cls); });
     if (!givesFocusBack()) grid().SetFocus();
 }
@@ -191,7 +191,6 @@ CStructParamDialog::CStructParamDialog(ODBObjectPtr structure, DbManager* manage
 UINT CStructParamDialog::listId() const { return IDC_STRUCT_PARAMS_LIST; }
 UINT CStructParamDialog::spinId() const { return IDC_STRUCT_PARAMS_SPIN; }
 CWnd* CStructParamDialog::makeParamTypeCombo() { return new COmxParamTypeCombo; }
-int32_t CStructParamDialog::newParamKind() const { return COmxParamTypeCombo::firstOffered(); }
 void CStructParamDialog::fillGrid() { m_params.fillFromParent(OmxStructurePtr(m_element.get())); }
 
 CEnvDataParamDialog::CEnvDataParamDialog(ODBObjectPtr envData, DbManager* manager, bool readOnly)
@@ -199,5 +198,4 @@ CEnvDataParamDialog::CEnvDataParamDialog(ODBObjectPtr envData, DbManager* manage
 UINT CEnvDataParamDialog::listId() const { return IDC_ENVDATA_PARAMS_LIST; }
 UINT CEnvDataParamDialog::spinId() const { return IDC_ENVDATA_PARAMS_SPIN; }
 CWnd* CEnvDataParamDialog::makeParamTypeCombo() { return new COmxParamTypeComboWithoutTableEntry; }
-int32_t CEnvDataParamDialog::newParamKind() const { return COmxParamTypeComboWithoutTableEntry::firstOffered(); }
 void CEnvDataParamDialog::fillGrid() { m_params.fillFromParent(OmxEnvDataPtr(m_element.get())); }

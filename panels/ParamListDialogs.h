@@ -73,8 +73,6 @@ protected:
     virtual const char16_t* listName() const = 0;
     // The ParamType cell's combo, which kinds it offers.
     virtual CWnd* makeParamTypeCombo() = 0;
-    // The kind of a parameter New makes: the first the ParamType column offers.
-    virtual int32_t newParamKind() const = 0;
     virtual void fillGrid() = 0;
     // The env-data panel hands the focus back after a rebuild; the structure panel focuses the
     // grid after New.
@@ -107,7 +105,6 @@ protected:
     UINT spinId() const override;
     const char16_t* listName() const override { return u"IDX_STRUCTPARAM_CTRL"; }
     CWnd* makeParamTypeCombo() override;
-    int32_t newParamKind() const override;
     void fillGrid() override;
     bool givesFocusBack() const override { return false; }
 };
@@ -124,7 +121,6 @@ protected:
     UINT spinId() const override;
     const char16_t* listName() const override { return u"IDX_ENVDATAPARAM_CTRL"; }
     CWnd* makeParamTypeCombo() override;
-    int32_t newParamKind() const override;
     void fillGrid() override;
     bool givesFocusBack() const override { return true; }
 };

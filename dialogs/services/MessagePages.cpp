@@ -3,6 +3,7 @@
 #include "dialogs/services/resources/page_resource.h"
 #include "editors/choice/TypeCombos.h"
 #include "hub/DbManager.h"
+#include "panels/PanelFunctions.h"
 #include "panels/ParamDlg.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
@@ -109,12 +110,14 @@ void CMessagePage::onListSelection(ODBObject* object) {
 }
 
 void CMessagePage::newInList(CEditListControl& list) {
-    // The typed append names the parameter as every new element is named ("Param_4").
+    // The typed append names the parameter as every new element is named ("Param_4"); it is
+    // of a kind, as ODX requires of every parameter: the first the grid offers.
+    const DbObjectClass cls = newRowKindClass(list);
     ODBObjectPtr param;
     if (OmxRequestPtr request{m_element})
-        param = ODBObjectPtr(request->appendParams());
+        param = ODBObjectPtr(request->appendParams(cls));
     else if (OmxResponsePtr response{m_element})
-        param = ODBObjectPtr(response->appendParams());
+        param = ODBObjectPtr(response->appendParams(cls));
     if (param) showRowPanel(param.get());
     list.SetFocus();
 }

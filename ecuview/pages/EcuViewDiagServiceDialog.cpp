@@ -239,9 +239,10 @@ void CEcuViewMessageSubDlg::onNewCommand() {
     // A request or response made for the parameter stays; the bracket starts after it.
     CWizardBracket bracket(m_panelManager->getDatabase());
     ODBObjectPtr param;
-    // The list shows the kind without changing it: the new parameter is a constant, whole with
-    // what it gets, whose value and positions the list edits.
-    withParams(element, [&](const auto& owner) { param = owner->appendParams(eOmxClass_ParamCodedConst); });
+    // The list shows the kind without changing it: the new parameter is of the first kind it
+    // offers (a constant, whole with what it gets), whose value and positions the list edits.
+    const DbObjectClass cls = newRowKindClass(*m_list);
+    withParams(element, [&](const auto& owner) { param = owner->appendParams(cls); });
     if (!param) return;
     std::unique_ptr<CDialog> wizard = parameterWizard(m_panelManager, param.get(), nullptr);
     bracket.run(*wizard);

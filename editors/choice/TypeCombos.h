@@ -5,10 +5,18 @@
 #include "editors/DbComboBox.h"
 #include "platform/orvadb/orvadb.h"
 
+// What a kind column offers first, asked by the grid's New: a new row is of that kind.
+class CKindOffering {
+public:
+    virtual ~CKindOffering() = default;
+    // The class of the first kind offered (0 when none).
+    virtual DbObjectClass firstOfferedClass() const = 0;
+};
+
 // Kind: the element's class id and name, its enumeration, which entries are offered and whether
 // the family has bindTyped (then the read-only flag disables it too).
 template <class Kind>
-class CTypeComboT : public CDbComboBox, public CBoundElement<ODBObject> {
+class CTypeComboT : public CDbComboBox, public CBoundElement<ODBObject>, public CKindOffering {
 public:
     void bindTyped(ODBObject* element, CVDlgCtrlParent* newCreator, bool readOnly) {
         const bool blocked = attachForBind(false);
@@ -35,6 +43,10 @@ public:
         for (uint32_t i = 0; i < (Kind::kFirstIndexes ? Kind::kFirstIndexes : getEnumCount(E{})); ++i)
             if (const int32_t value = getEnumValueByIndex(E{}, i); Kind::offers(value)) return value;
         return 0;
+    }
+    DbObjectClass firstOfferedClass() const override {
+        const int32_t first = firstOffered();
+        return first ? orvadb::kindClass(Kind::kBase, first) : DbObjectClass(0);
     }
     void refresh() override {
         CFlagGuard guard(refreshing);

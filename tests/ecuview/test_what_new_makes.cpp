@@ -635,8 +635,9 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
              auto* page = dynamic_cast<CRequestDialog*>(pageOf(6));
              ASSERT_TRUE(page);
              newIn(page->grid());
+             EXPECT_EQ(orvadb::getKindValue(inserted.lastOf(16).get(), "Param"), eOmxParamType_CodedConst);
          },
-         {"106 Missing required attribute xsi:type"}},
+         {}},
         {"a parameter of the structure page", 16,
          [this] {
              wizard(base.object(), ID_NEW_DOP_STRUCTURE, u"STRUCT_Params");

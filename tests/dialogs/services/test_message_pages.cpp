@@ -175,7 +175,8 @@ TEST_F(MessagePages, MovesAtTheEndsAndNewAndDeleteOnTheGrid) {
     EXPECT_FALSE(page->selectSubElementByPath(u"<Request::RQ>"));
 }
 
-// New on the grid names the parameter as new elements are named, numbered past the ones there.
+// New on the grid names the parameter as new elements are named, numbered past the ones there;
+// it is of the grid's first kind, a CODED-CONST.
 TEST_F(MessagePages, NewParametersGetNumberedDefaultNames) {
     OmxPosResponsePtr response = base->appendPosResponses();
     response->setShortName(u"PR");
@@ -184,7 +185,8 @@ TEST_F(MessagePages, NewParametersGetNumberedDefaultNames) {
         ODBObject* message;
         const char* names;
     };
-    const Case cases[] = {{request.object(), "ABCParam_4Param_5"}, {response.object(), "Param_1Param_2"}};
+    const Case cases[] = {{request.object(), "ABCParamCodedConst_4ParamCodedConst_5"},
+                          {response.object(), "ParamCodedConst_1ParamCodedConst_2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(u8(CString(c.message->getShortName())));
         CMessagePage* page = c.message == request.object() ? static_cast<CMessagePage*>(show<CRequestDialog>(c.message, base.object()))
