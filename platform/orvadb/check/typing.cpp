@@ -113,6 +113,12 @@ struct Table {
                     faults.push_back(where + ": a new " + m.neutral + " cannot stand in it");
             } else if (m.neutral && !last->isScalar()) {
                 faults.push_back(where + ": only scalars and children take a value");
+            } else if (m.neutral && std::string_view(m.neutral).find(' ') != std::string_view::npos) {
+                std::istringstream words(m.neutral);
+                for (std::string w; words >> w;) m.byPosition.push_back(w);
+                bool underList = false;
+                for (size_t i = 0; i + 1 < m.path.size(); ++i) underList |= m.path[i]->kind == MemberKind::List;
+                if (!underList) faults.push_back(where + ": texts by position need a list above");
             }
         } else if (last->kind == MemberKind::List) {
             // "N", "N..M", "N.." and "=V1 V2"
@@ -404,14 +410,21 @@ const std::vector<CategoryMember>& categoryMembersOf(int category) {
 
 namespace {
 
+// An object a statement's path reaches, and the position of its item in the nearest list above.
+struct Holder {
+    ODBObject* object;
+    uint32_t position;
+};
+
 // The objects a statement's path reaches from the compu method, before its last member.
-std::vector<ODBObject*> holdersOf(ODBObject* method, const CategoryMember& s) {
-    std::vector<ODBObject*> at{method};
+std::vector<Holder> holdersOf(ODBObject* method, const CategoryMember& s) {
+    std::vector<Holder> at{{method, 0}};
     for (size_t i = 0; i + 1 < s.path.size(); ++i) {
-        std::vector<ODBObject*> next;
-        for (ODBObject* o : at)
-            for (uint32_t k = 0, n = getItemCount(o, s.path[i]); k < n; ++k)
-                if (ODBObject* item = getItem(o, s.path[i], k)) next.push_back(item);
+        const bool list = s.path[i]->kind == MemberKind::List;
+        std::vector<Holder> next;
+        for (const Holder& o : at)
+            for (uint32_t k = 0, n = getItemCount(o.object, s.path[i]); k < n; ++k)
+                if (ODBObject* item = getItem(o.object, s.path[i], k)) next.push_back({item, list ? k : o.position});
         at = std::move(next);
     }
     return at;
@@ -452,7 +465,8 @@ std::vector<CategoryFault> categoryFaults(ODBObject* method) {
     const std::string cat = categoryText(category);
     for (const CategoryMember& s : categoryMembersOf(category)) {
         const MemberMeta* m = s.path.back();
-        for (ODBObject* holder : holdersOf(method, s)) {
+        for (const Holder& h : holdersOf(method, s)) {
+            ODBObject* holder = h.object;
             const uint32_t n = heldCount(holder, m);
             if (n < s.min) {
                 std::string text = "Missing required " + categoryLabelOf(holder, m);
@@ -476,7 +490,8 @@ bool giveCategoryMembers(ODBObject* method) {
     const int category = OmxCompuMethodPtr(method)->getCategory();
     for (const CategoryMember& s : categoryMembersOf(category)) {
         const MemberMeta* m = s.path.back();
-        for (ODBObject* holder : holdersOf(method, s)) {
+        for (const Holder& h : holdersOf(method, s)) {
+            ODBObject* holder = h.object;
             const uint32_t n = heldCount(holder, m);
             if (n >= s.min) continue;
             if (m->kind == MemberKind::List) {
@@ -494,7 +509,9 @@ bool giveCategoryMembers(ODBObject* method) {
                 const ClassMeta* k = classByName(s.neutral);
                 changed |= k && createObject(holder, m, k->id) != nullptr;
             } else if (m->isScalar() && s.neutral) {
-                changed |= setTextUtf8(holder, m, s.neutral);
+                const std::string& text = s.byPosition.empty() ? std::string(s.neutral)
+                                                               : s.byPosition[std::min<size_t>(h.position, s.byPosition.size() - 1)];
+                changed |= setTextUtf8(holder, m, text);
             }
         }
     }

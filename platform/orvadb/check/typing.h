@@ -63,6 +63,9 @@ struct CategoryMember {
     std::vector<const MemberMeta*> path;   // from the COMPU-METHOD; the last is the member stated
     uint32_t min = 0, max = 0xFFFFFFFFu;   // how many it holds: items of a List, else 0 or 1
     const char* neutral = nullptr;         // what a new one gets: a child's class, a scalar's text
+    // A scalar's texts by the position of its holder's item in the nearest list on the path (the
+    // last for the rest): the points of an interpolation differ.
+    std::vector<std::string> byPosition;
     std::vector<double> values;            // a new List item's V content, by position
 };
 const std::vector<CategoryMember>& categoryMembersOf(int category);

@@ -420,7 +420,8 @@ struct Errors : OdbEventCallback {
 
 // The DOP wizard with nothing but a name and a category chosen, Finish: a DOP that F7 finds
 // whole, its export writing the conversion its category needs (a LINEAR one scale of offset 0
-// and factor 1, a TEXTTABLE one entry), never a bare CATEGORY.
+// and factor 1, a TEXTTABLE one entry, a TAB-INTP two points), never a bare CATEGORY. A
+// COMPUCODE's program is the author's to name: F7 asks for it.
 TEST_F(Wizards, DopWizardOfEachCategoryMakesWhatTheCategoryRequires) {
     layers();
     const struct {
@@ -434,8 +435,10 @@ TEST_F(Wizards, DopWizardOfEachCategoryMakesWhatTheCategoryRequires) {
         {eOmxCompuCategory_ScaleLinear, "DOP_SCALE_LINEAR",
          "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR></COMPU-RATIONAL-COEFFS>"},
         {eOmxCompuCategory_Texttable, "DOP_TEXTTABLE", "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><VT"},
-        {eOmxCompuCategory_Compucode, "DOP_COMPUCODE", ""},
-        {eOmxCompuCategory_TabIntp, "DOP_TAB_INTP", "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V>"},
+        {eOmxCompuCategory_Compucode, "DOP_COMPUCODE", "<COMPU-INTERNAL-TO-PHYS"},
+        {eOmxCompuCategory_TabIntp, "DOP_TAB_INTP",
+         "<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V></COMPU-CONST></COMPU-SCALE>"
+         "<COMPU-SCALE><LOWER-LIMIT>255</LOWER-LIMIT><COMPU-CONST><V>255</V></COMPU-CONST></COMPU-SCALE>"},
         {eOmxCompuCategory_RatFunc, "DOP_RAT_FUNC",
          "<COMPU-SCALE><COMPU-RATIONAL-COEFFS><COMPU-NUMERATOR><V>0</V><V>1</V></COMPU-NUMERATOR><COMPU-DENOMINATOR><V>1</V>"},
         {eOmxCompuCategory_ScaleRatFunc, "DOP_SCALE_RAT_FUNC",
@@ -459,7 +462,9 @@ TEST_F(Wizards, DopWizardOfEachCategoryMakesWhatTheCategoryRequires) {
     int state = 0;
     checkObject(base->getDiagDataDictionarySpec().object(), true, state, 0, 0, false, false);
     db->setEventCallback(nullptr);
-    EXPECT_EQ(errors.lines, "");
+    EXPECT_EQ(errors.lines,
+              "Error  106 (E2): Missing required element PROG-CODE <DiagLayerContainer::DLC><BaseVariant::BV>"
+              "<DiagDataDictionarySpec::1><DataObjectProp::DOP_COMPUCODE><CompuMethod::1><CompuInternalToPhys::1>\n");
 
     odxtest::ScratchDir dir;
     odxtest::RequiredWalk walk;
