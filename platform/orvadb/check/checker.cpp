@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -97,6 +98,7 @@ struct ClassPlan {
     const MemberMeta* envDataRefs = nullptr;
     const MemberMeta* dopRef = nullptr;              // a parameter's DOP-REF
     const MemberMeta* structureRef = nullptr;        // a case's STRUCTURE-REF
+    const MemberMeta* dtcParamRef = nullptr;         // an ENV-DATA-DESC's PARAM-SNREF
 };
 
 // The members whose schema type is hexBinary: hexadecimal digits in pairs, blanks around them
@@ -170,6 +172,7 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.envDataRefs = c->member("EnvDataRefs");
     p.dopRef = c->member("DopRef");
     p.structureRef = c->member("StructureRef");
+    if (c->id == eOmxClass_EnvDataDesc) p.dtcParamRef = c->member("ParamRef");
     return plans.emplace(c, std::move(p)).first->second;
 }
 
@@ -357,6 +360,7 @@ private:
         if (plan.physicalValueParam) checkPhysicalValue(OmxParamPtr(o));
         if (plan.comparam) checkComparamDefault(OmxComparamPtr(o));
         if (plan.dtc) checkTroubleCode(OmxDtcPtr(o));
+        if (plan.dtcParamRef) checkDtcParamRef(o, plan.dtcParamRef);
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.catalog) checkCatalog(o);
         for (const MemberMeta* m : plan.hexBinary) checkHexBinary(o, m);
@@ -658,6 +662,11 @@ private:
         if (l && h && *l > *h)
             finding(kValueOutsideType, o,
                     u"Value outside its type " + quoted(low) + u" in LOWER-LIMIT, above UPPER-LIMIT " + quoted(high));
+        // one value between limits that leave it out: the scale takes no value at all
+        else if (l && h && *l == *h && (lower->getIntervalType() == eOmxIntervalType_Open || upper->getIntervalType() == eOmxIntervalType_Open))
+            finding(kValueOutsideType, o,
+                    u"Value outside its type " + quoted(low) + u" in LOWER-LIMIT, the interval to UPPER-LIMIT " + quoted(high) +
+                        u" holds no value");
     }
 
     // A BIT-POSITION counts the bits of one byte.
@@ -837,6 +846,53 @@ private:
             }
         }
         return out;
+    }
+
+    // The PARAM-SNREF of an ENV-DATA-DESC names the parameter that holds the trouble code: one
+    // of a DTC-DOP in a response (or a structure) of the layer or of those it inherits from. A
+    // name no such parameter bears, or that parameters of differing DTC-DOPs bear, leaves the
+    // reader no trouble code to choose the environment data by.
+    void checkDtcParamRef(ODBObject* desc, const MemberMeta* m) {
+        ODBReference* r = refHolder(desc, m, false);
+        if (!r || r->getKind() != ODBReference::SnRef) return;
+        const std::u16string_view name = r->text(4);
+        if (name.empty()) return;
+        ODBObjectPtr any(r->getTarget(), false);
+        if (!any) return;   // unresolved: named as such
+        ODBObject* layer = desc;
+        while (layer && !layer->isA(kLayer)) layer = layer->getParent();
+        if (!layer) return;
+        std::vector<ODBObject*> layers{layer};
+        for (size_t i = 0; i < layers.size(); ++i)
+            for (ODBObject* p : parentsOf(layers[i]))
+                if (std::find(layers.begin(), layers.end(), p) == layers.end()) layers.push_back(p);
+        std::vector<const ODBObject*> dtcDops;
+        std::function<void(ODBObject*)> walk = [&](ODBObject* o) {
+            for (const MemberMeta* om : o->getClassMeta()->objectMembers)
+                for (uint32_t i = 0, n = getItemCount(o, om); i < n; ++i) {
+                    ODBObject* c = getItem(o, om, i);
+                    if (!c || c->isA(kLayer)) continue;
+                    if (c->isA(eOmxClass_Param)) {
+                        if (c->getShortName() != name || !(o->isA(eOmxClass_Response) || o->isA(eOmxClass_Structure))) continue;
+                        ODBReference* dopRef = refHolder(c, planOf(c->getClassMeta()).dopRef, false);
+                        ODBObjectPtr dop(dopRef ? dopRef->getTarget() : nullptr, false);
+                        if (dop && dop->isA(eOmxClass_DtcDop) && std::find(dtcDops.begin(), dtcDops.end(), dop.get()) == dtcDops.end())
+                            dtcDops.push_back(dop.get());   // the tree keeps it alive
+                        continue;
+                    }
+                    walk(c);
+                }
+        };
+        for (ODBObject* l : layers) walk(l);
+        if (dtcDops.empty())
+            finding(kUnresolvedSnRef, desc,
+                    u"Unresolved SNREF PARAM-SNREF " + quoted(name) + u": no parameter of a DTC-DOP in the responses of " +
+                        quoted(layer->getShortName()) + u" bears the name");
+        else if (dtcDops.size() > 1)
+            finding(kUnresolvedSnRef, desc,
+                    u"Unresolved SNREF PARAM-SNREF " + quoted(name) + u": parameters of " +
+                        fromUtf8(std::to_string(dtcDops.size())) + u" DTC-DOPs in the responses of " +
+                        quoted(layer->getShortName()) + u" bear the name");
     }
 
     // A layer that inherits from itself, directly or through its parents.

@@ -760,3 +760,109 @@ TEST(Checker, ALinkWithoutDocrefIsLookedUpInItsOwnDocument) {
     ODBObjectPtr shown(link->getTarget(), false);
     EXPECT_TRUE(shown && orvadb::toUtf8(shown->getShortName()) == "U_B") << "pages still show what it reaches";
 }
+
+namespace {
+
+// A base variant whose positive response holds the parameters given, beside an ENV-DATA-DESC whose
+// PARAM-SNREF names paramRef, and two DTC-DOPs (DD1, DD2) for the parameters to take.
+std::string envDataDescFixture(const std::string& paramRef, const std::string& params) {
+    const auto dtcDop = [](const std::string& name) {
+        return "<DTC-DOP ID=\"" + name + "\"><SHORT-NAME>" + name +
+               "</SHORT-NAME><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"A_UINT32\"><BIT-LENGTH>24"
+               "</BIT-LENGTH></DIAG-CODED-TYPE><PHYSICAL-TYPE BASE-DATA-TYPE=\"A_UINT32\"/><COMPU-METHOD><CATEGORY>IDENTICAL"
+               "</CATEGORY></COMPU-METHOD><DTCS><DTC ID=\"" + name + "_1\"><SHORT-NAME>P0001</SHORT-NAME><TROUBLE-CODE>1"
+               "</TROUBLE-CODE><TEXT>Fault</TEXT></DTC></DTCS></DTC-DOP>";
+    };
+    const std::string dictionary =
+        "<DTC-DOPS>" + dtcDop("DD1") + dtcDop("DD2") + "</DTC-DOPS><ENV-DATA-DESCS><ENV-DATA-DESC ID=\"EDD\"><SHORT-NAME>EDD"
+        "</SHORT-NAME><PARAM-SNREF SHORT-NAME=\"" + paramRef + "\"/><ENV-DATAS><ENV-DATA ID=\"ED\"><SHORT-NAME>ED</SHORT-NAME>"
+        "<PARAMS><PARAM xsi:type=\"CODED-CONST\"><SHORT-NAME>Mileage</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><CODED-VALUE>0"
+        "</CODED-VALUE><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" BASE-DATA-TYPE=\"A_UINT32\"><BIT-LENGTH>8</BIT-LENGTH>"
+        "</DIAG-CODED-TYPE></PARAM></PARAMS><DTC-VALUES><DTC-VALUE>1</DTC-VALUE></DTC-VALUES></ENV-DATA></ENV-DATAS>"
+        "</ENV-DATA-DESC></ENV-DATA-DESCS>";
+    return containerWith("DLC", dictionary,
+                         "<POS-RESPONSES><POS-RESPONSE ID=\"PR\"><SHORT-NAME>PR</SHORT-NAME><PARAMS>" + params +
+                             "</PARAMS></POS-RESPONSE></POS-RESPONSES>");
+}
+
+std::string dtcParam(const std::string& name, const std::string& dtcDop, int byte) {
+    return "<PARAM xsi:type=\"VALUE\"><SHORT-NAME>" + name + "</SHORT-NAME><BYTE-POSITION>" + std::to_string(byte) +
+           "</BYTE-POSITION><DOP-REF ID-REF=\"" + dtcDop + "\"/></PARAM>";
+}
+
+std::string constParam(const std::string& name, int byte) {
+    return "<PARAM xsi:type=\"CODED-CONST\"><SHORT-NAME>" + name + "</SHORT-NAME><BYTE-POSITION>" + std::to_string(byte) +
+           "</BYTE-POSITION><CODED-VALUE>89</CODED-VALUE><DIAG-CODED-TYPE xsi:type=\"STANDARD-LENGTH-TYPE\" "
+           "BASE-DATA-TYPE=\"A_UINT32\"><BIT-LENGTH>8</BIT-LENGTH></DIAG-CODED-TYPE></PARAM>";
+}
+
+}  // namespace
+
+// What a strict reader loads but cannot compute with is named: an interpolation of one point, a
+// program-coded conversion without its program, a scale whose limits leave no value, and an
+// ENV-DATA-DESC whose PARAM-SNREF names no parameter that holds a trouble code (or parameters of
+// two DTC-DOPs). The sound neighbour of each gives no line.
+TEST(Checker, ConversionsAndDtcReferencesThatComputeNothingAreNamed) {
+    const auto point = [](const std::string& internal, const std::string& physical) {
+        return "<COMPU-SCALE><LOWER-LIMIT>" + internal + "</LOWER-LIMIT><COMPU-CONST><V>" + physical +
+               "</V></COMPU-CONST></COMPU-SCALE>";
+    };
+    const std::string progCode =
+        "<PROG-CODE><CODE-FILE>conv.jar</CODE-FILE><SYNTAX>JAR</SYNTAX><REVISION>1</REVISION></PROG-CODE>";
+    const auto scaleBetween = [](const std::string& lowerType, const std::string& upperType) {
+        return scales("<COMPU-SCALE><LOWER-LIMIT INTERVAL-TYPE=\"" + lowerType + "\">5</LOWER-LIMIT><UPPER-LIMIT INTERVAL-TYPE=\"" +
+                      upperType + "\">5</UPPER-LIMIT>" + kCoefficients + "</COMPU-SCALE>");
+    };
+    const auto inDop = [](const std::string& category, const std::string& conversion, const std::string& physical = "A_UINT32") {
+        return containerWith("DLC", dops(dop("DOP_C", category, "A_UINT32", "8", physical, conversion)));
+    };
+    const struct {
+        const char* what;
+        std::string odx;
+        const char* line;   // the line's start, empty when none is due
+        const char* element;
+    } cases[] = {
+        {"a TAB-INTP of one point", inDop("TAB-INTP", scales(point("0", "0"))),
+         "Error  106 (E2): Missing required element COMPU-SCALE in COMPU-SCALES (2 for TAB-INTP)",
+         "<CompuInternalToPhys::1>"},
+        {"a TAB-INTP of two points", inDop("TAB-INTP", scales(point("0", "0") + point("255", "255"))), "", ""},
+        {"a COMPUCODE without PROG-CODE", inDop("COMPUCODE", "<COMPU-INTERNAL-TO-PHYS></COMPU-INTERNAL-TO-PHYS>"),
+         "Error  106 (E2): Missing required element PROG-CODE", "<CompuInternalToPhys::1>"},
+        {"a COMPUCODE without COMPU-INTERNAL-TO-PHYS", inDop("COMPUCODE", " "),
+         "Error  106 (E2): Missing required element COMPU-INTERNAL-TO-PHYS", "<CompuMethod::1>"},
+        // with its PROG-CODE, the program's file is what is looked for next
+        {"a COMPUCODE with its PROG-CODE", inDop("COMPUCODE", "<COMPU-INTERNAL-TO-PHYS>" + progCode + "</COMPU-INTERNAL-TO-PHYS>"),
+         "Error  106 (E2): Missing required file \"conv.jar\" of CODE-FILE", "<ProgCode::1>"},
+        {"a SCALE-LINEAR scale open at 5 up to 5", inDop("SCALE-LINEAR", scaleBetween("OPEN", "CLOSED")),
+         "Error  110 (E2): Value outside its type \"5\" in LOWER-LIMIT, the interval to UPPER-LIMIT \"5\" holds no value",
+         "<CompuScale::1>"},
+        {"a SCALE-LINEAR scale of the one value 5", inDop("SCALE-LINEAR", scaleBetween("CLOSED", "CLOSED")), "", ""},
+        {"a PARAM-SNREF naming a CODED-CONST", envDataDescFixture("SID", constParam("SID", 0) + dtcParam("DTC", "DD1", 1)),
+         "Error  102 (E2): Unresolved SNREF PARAM-SNREF \"SID\": no parameter of a DTC-DOP in the responses of \"BV\" bears the name",
+         "<EnvDataDesc::EDD>"},
+        {"a PARAM-SNREF naming the DTC parameter", envDataDescFixture("DTC", constParam("SID", 0) + dtcParam("DTC", "DD1", 1)),
+         "", ""},
+        {"a PARAM-SNREF naming parameters of two DTC-DOPs",
+         envDataDescFixture("DTC", dtcParam("DTC", "DD1", 1) + "</PARAMS></POS-RESPONSE><POS-RESPONSE ID=\"PR2\"><SHORT-NAME>PR2"
+                                   "</SHORT-NAME><PARAMS>" + dtcParam("DTC", "DD2", 1)),
+         "Error  102 (E2): Unresolved SNREF PARAM-SNREF \"DTC\": parameters of 2 DTC-DOPs in the responses of \"BV\" bear the name",
+         "<EnvDataDesc::EDD>"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        Db d;
+        ASSERT_TRUE(importText(d.db, dir, "computes.odx-d", c.odx)) << c.what << "\n" << captured().all();
+        d.sink.lines.clear();
+        checkDatabase(d.root().get(), false, false);
+        if (!*c.line) {
+            EXPECT_TRUE(d.sink.lines.empty()) << c.what << "\n" << d.sink.all();
+            continue;
+        }
+        if (d.sink.lines.size() != 1u) {
+            ADD_FAILURE() << c.what << ": one line due\n" << d.sink.all();
+            continue;
+        }
+        EXPECT_EQ(d.sink.lines[0].rfind(c.line, 0), 0u) << c.what << "\n" << d.sink.all();
+        EXPECT_NE(d.sink.lines[0].find(c.element), std::string::npos) << c.what << "\n" << d.sink.all();
+    }
+}
