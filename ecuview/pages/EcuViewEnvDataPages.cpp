@@ -8,6 +8,7 @@
 #include "editors/reference/RefFamilies.h"
 #include "hub/DbManager.h"
 #include "lists/PduPositionCtl.h"
+#include "panels/PanelFunctions.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pellacor/wizard.h"
 #include "refselect/select/EnvDataSelections.h"
@@ -288,8 +289,9 @@ void CEcuViewEnvDataDlg::onNewCommand() {
     }
     if (list != &m_params) return;
     ecupage::CreateSteps steps;
-    // Of the kind the list edits, as the request grid's are: a VALUE, whose DOP is its "Data Type".
-    steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(eOmxClass_ParamValue); };
+    // Of a kind, as ODX requires of every parameter: the first the list offers, whole with what it
+    // gets (a VALUE would wait for its DOP).
+    steps.create = [this]() -> ODBObjectPtr { return m_envData->appendParams(newRowKindClass(m_params)); };
     steps.wizard = parameterWizard(m_pageManager);
     // Not announced: the page's own list takes the new parameter as its last row.
     steps.announce = [this](ODBObject* param) { m_params.setRowForObject(param, kEcuRowOwn, nullptr, true); };

@@ -5,7 +5,12 @@
 #include "tests/app/strict_reader_exports.h"
 
 #include "dialogs/admin/ABlockDialog.h"
+#include "dialogs/dataobjects/EnvDataPages.h"
+#include "dialogs/dataobjects/StructureDialog.h"
+#include "dialogs/dataobjects/resources/dop_resource.h"
 #include "document/resources/commands.h"
+#include "ecuview/pages/EcuViewEnvDataPages.h"
+#include "panels/ParamListDialogs.h"
 #include "ecuview/resources/resource.h"
 #include "expertview/ExpertViewDialogs.h"
 #include "navigators/LocationDialogs.h"
@@ -58,6 +63,55 @@ protected:
     }
 
     ODB* db() const { return manager->getDatabase(); }
+
+    // A road that asks is answered as the hidden mode answers; what it asked is noted.
+    void answerAsHidden() {
+        AfxSetUnexpectedPromptHandler([this](const AfxPromptRequest& r) {
+            prompts.push_back(orvadb::toUtf8(MString((r.text.IsEmpty() ? r.className : r.text).GetString())));
+        });
+    }
+    // What a wizard made at the base variant, selected in the Data Navigator: its page shows.
+    ODBObjectPtr selected(const ODBObjectPtr& made) {
+        if (!made) return made;
+        atBase();
+        manager->selectElement(made.get(), true);
+        pump(5);
+        return made;
+    }
+    ODBObjectPtr wizardMade(UINT id, const char16_t* name) {
+        runWizard(id, name);
+        return selected(ODBObjectPtr(manager->getCurrentElement(), false));
+    }
+    CEcuViewChildFrame* ecuViewAtBase() {
+        manager->setCurrentLocation(base.get());
+        doc->openEcuViewFrame(false);
+        pump();
+        return dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame());
+    }
+    // The ECU-View's S wizard, and the page of the service it made.
+    CEcuViewDiagServiceDialog* ecuServicePageOfNew(const char16_t* name) {
+        CEcuViewChildFrame* f = ecuViewAtBase();
+        if (!reached(f, "the ECU-View")) return nullptr;
+        {
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, finishNamed(name));
+            command(f, kelmot::ev::ID_NEW_SERVICE);
+            pump(5);
+        }
+        OmxDiagServicePtr service(base->findDiagComms(name));
+        if (!reached(service, "the service")) return nullptr;
+        HTREEITEM item = ecuItemOf(f, service.object());
+        if (!reached(item, "its item")) return nullptr;
+        f->tree()->GetTreeCtrl().SelectItem(item);
+        pump(5);
+        return findChild<CEcuViewDiagServiceDialog>(f);
+    }
+    void closeEcuView() {
+        if (CEcuViewChildFrame* ev = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame())) {
+            ev->SendMessage(WM_CLOSE);
+            pump();
+        }
+    }
 
     // Every object below the root by its class and short name: what a road must leave as it found.
     static void describe(ODBObject* o, std::string& out) {
@@ -495,6 +549,272 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheCatalogsP
             if (f.finding) EXPECT_NE(judged.back().errors.find(f.finding), std::string::npos) << judged.back().road << "\n" << judged.back().errors;
             else EXPECT_EQ(judged.back().errors, "") << judged.back().road;
         }
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+// The last item of the element's PARAMS, null when it holds none.
+ODBObjectPtr lastParam(const ODBObjectPtr& holder) {
+    const orvadb::MemberMeta* m = holder ? holder->getClassMeta()->member("Params") : nullptr;
+    const uint32_t n = m ? orvadb::getItemCount(holder.get(), m) : 0;
+    return n ? ODBObjectPtr(orvadb::getItem(holder.get(), m, n - 1)) : ODBObjectPtr();
+}
+
+// New in every Parameters grid, pressed as the author presses it with the grid focused (the
+// ECU-View's grids then finish the parameter wizard as offered): a parameter of the first kind the
+// grid offers, which F7 finds whole and the strict reader loads.
+TEST_F(StrictReaderRoads, NewInEveryParametersGridMakesAParameterOfTheGridsFirstKind) {
+    answerAsHidden();
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    using Holder = std::function<ODBObjectPtr()>;
+    struct Grid {
+        const char* name;
+        // opens the grid; holder then gives the element whose PARAMS it shows
+        std::function<CEditListControl*(Holder& holder)> open;
+        int kind;
+        bool wizard;   // the ECU-View's grids open the parameter wizard on the new parameter
+    };
+    auto fixed = [](ODBObjectPtr o) { return [o] { return o; }; };
+    auto ecuServicePage = [this] { return ecuServicePageOfNew(u"S_Grid"); };
+    const Grid grids[] = {
+        {"the request page",
+         [&](Holder& holder) -> CEditListControl* {
+             holder = fixed(wizardMade(kelmot::ev::ID_NEW_REQUEST, u"RQ_Grid"));
+             auto* p = dynamic_cast<CRequestDialog*>(page());
+             return p ? &p->grid() : nullptr;
+         },
+         eOmxParamType_CodedConst, false},
+        {"the positive response page",
+         [&](Holder& holder) -> CEditListControl* {
+             holder = fixed(wizardMade(kelmot::ev::ID_NEW_RESPONSE, u"RS_Grid"));
+             auto* p = dynamic_cast<CResponseDialog*>(page());
+             return p ? &p->grid() : nullptr;
+         },
+         eOmxParamType_CodedConst, false},
+        {"the negative response page",
+         [&](Holder& holder) -> CEditListControl* {
+             atBase();
+             newDataOn(eOmxClass_NegResponse);
+             const uint32_t n = base->getNegResponsesCount();
+             holder = fixed(selected(n ? ODBObjectPtr(base->getNegResponses(n - 1).object()) : ODBObjectPtr()));
+             auto* p = dynamic_cast<CResponseDialog*>(page());
+             return p ? &p->grid() : nullptr;
+         },
+         eOmxParamType_CodedConst, false},
+        {"the structure page",
+         [&](Holder& holder) -> CEditListControl* {
+             holder = fixed(wizardMade(kelmot::ev::ID_NEW_DOP_STRUCTURE, u"STRUCT_Grid"));
+             auto* p = dynamic_cast<CStructureDialog*>(page());
+             auto* params = p ? dynamic_cast<CStructParamDialog*>(p->m_paramsFrame.getSubDialog()) : nullptr;
+             return params ? &params->grid() : nullptr;
+         },
+         eOmxParamType_CodedConst, false},
+        {"the environment data page",
+         [&](Holder& holder) -> CEditListControl* {
+             atBase();
+             newDataOn(eOmxClass_EnvData);
+             holder = fixed(selected(lastOf(dictionary(), "EnvDatas")));
+             auto* params = findChild<CEnvDataParamDialog>(page());
+             return params ? &params->grid() : nullptr;
+         },
+         eOmxParamType_CodedConst, false},
+        {"the ECU-View's request grid",
+         [&](Holder& holder) -> CEditListControl* {
+             CEcuViewDiagServiceDialog* p = ecuServicePage();
+             holder = [this] {
+                 OmxDiagServicePtr service(base->findDiagComms(u"S_Grid"));
+                 return service ? ODBObjectPtr(service->getRequestRefTarget()) : ODBObjectPtr();
+             };
+             return p && p->requestPart() ? &p->requestPart()->paramList() : nullptr;
+         },
+         eOmxParamType_CodedConst, true},
+        {"the ECU-View's response grid",
+         [&](Holder& holder) -> CEditListControl* {
+             CEcuViewDiagServiceDialog* p = ecuServicePage();
+             holder = [this] {
+                 OmxDiagServicePtr service(base->findDiagComms(u"S_Grid"));
+                 return service ? getServicePosResponseAt(service.object(), 0) : ODBObjectPtr();
+             };
+             return p && p->responsePart() ? &p->responsePart()->paramList() : nullptr;
+         },
+         eOmxParamType_CodedConst, true},
+        {"the ECU-View's environment data page",
+         [&](Holder& holder) -> CEditListControl* {
+             atBase();
+             newDataOn(eOmxClass_EnvData);
+             ODBObjectPtr envData = lastOf(dictionary(), "EnvDatas");
+             holder = fixed(envData);
+             CEcuViewChildFrame* f = ecuViewAtBase();
+             if (!reached(f, "the ECU-View") || !reached(envData, "the environment data")) return nullptr;
+             HTREEITEM item = ecuItemOf(f, envData.get());
+             if (!reached(item, "its item")) return nullptr;
+             f->tree()->GetTreeCtrl().SelectItem(item);
+             pump(5);
+             auto* p = findChild<CEcuViewEnvDataDlg>(f);
+             return p ? &p->paramList() : nullptr;
+         },
+         eOmxParamType_CodedConst, true},
+    };
+    for (const Grid& g : grids) {
+        judge(std::string("New in the Parameters grid of ") + g.name, [&] {
+            Holder holder;
+            CEditListControl* grid = g.open(holder);
+            ASSERT_TRUE(grid) << "the grid";
+            const ODBObjectPtr before = holder ? lastParam(holder()) : ODBObjectPtr();
+            grid->SetFocus();
+            pump();
+            {
+                PromptScript script;
+                if (g.wizard) script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"NewParam"));
+                manager->notifyNewCommand();
+                pump(5);
+                EXPECT_EQ(script.remaining(), 0u);
+            }
+            const ODBObjectPtr made = lastParam(holder());
+            ASSERT_TRUE(made && made != before) << "no parameter was made";
+            EXPECT_EQ(orvadb::getKindValue(made.get(), "Param"), g.kind);
+            closeEcuView();
+        });
+        EXPECT_EQ(judged.back().errors, "") << judged.back().road;
+    }
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+// The reference selection's first offer taken as the author takes it: down the first folder of
+// each level to the first item, then OK. offered gets the item's text.
+std::function<int(CDialog&)> takeFirstOffer(std::string& offered) {
+    return [&offered](CDialog& d) {
+        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
+        HTREEITEM item = tree.GetRootItem();
+        for (HTREEITEM child; item; item = child) {
+            if (!tree.GetChildItem(item) && tree.ItemHasChildren(item)) tree.Expand(item, TVE_EXPAND);
+            if (!(child = tree.GetChildItem(item))) break;
+        }
+        if (item) {
+            tree.SelectItem(item);
+            offered = u8(tree.GetItemText(item));
+        }
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        return -1;
+    };
+}
+
+// The ENV-DATA-DESC page's parameter reference, its selector's first offer taken: a parameter of
+// the first service's positive response. One that holds no trouble code F7 names; once that
+// parameter is the response's DTC parameter (a VALUE of a DTC-DOP), F7 names nothing of it.
+TEST_F(StrictReaderRoads, TheEnvDataDescSelectorsFirstOfferIsNamedUnlessItHoldsTheTroubleCode) {
+    answerAsHidden();
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    // The ECU-View's service, and New in its response grid: the parameter the selector offers first.
+    CEcuViewDiagServiceDialog* servicePage = ecuServicePageOfNew(u"S_Env");
+    ASSERT_TRUE(servicePage && servicePage->responsePart());
+    servicePage->responsePart()->paramList().SetFocus();
+    pump();
+    {
+        PromptScript script;
+        script.dialog(IDD_PELLACOR_WIZARD, finishNamed(u"ParamCodedConst_1"));
+        manager->notifyNewCommand();
+        pump(5);
+    }
+    closeEcuView();
+    OmxDiagServicePtr service(base->findDiagComms(u"S_Env"));
+    ASSERT_TRUE(service);
+    ODBObjectPtr response = getServicePosResponseAt(service.object(), 0);
+    ASSERT_TRUE(response) << "the service's positive response";
+    OmxParamPtr first(OmxResponsePtr(response)->getParams(0));
+    ASSERT_TRUE(first);
+    OmxDtcDopPtr dtcDop(wizardMade(kelmot::ev::ID_NEW_ERROR_MEMORY, u"DTC_DOP"));
+    ASSERT_TRUE(dtcDop);
+    db()->commit(true);
+    std::string offered;
+    auto envDataDescWithFirstOffer = [&] {
+        atBase();
+        newDataOn(eOmxClass_EnvDataDesc);
+        OmxEnvDataDescPtr desc(selected(lastOf(dictionary(), "EnvDataDescs")));
+        ASSERT_TRUE(desc);
+        auto* descPage = dynamic_cast<CEnvDataDescDialog*>(page());
+        ASSERT_TRUE(descPage);
+        PromptScript script;
+        script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, takeFirstOffer(offered));
+        descPage->m_paramRef.selectReference();
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_EQ(orvadb::toUtf8(desc->getParamRef()->getSnRef()), orvadb::toUtf8(first.object()->getShortName())) << "the first offer, " << offered;
+    };
+    judge("the ENV-DATA-DESC page's PARAM-SNREF, the selector's first offer: a CODED-CONST", envDataDescWithFirstOffer);
+    EXPECT_NE(judged.back().errors.find("PARAM-SNREF \"" + orvadb::toUtf8(first.object()->getShortName()) + "\": no parameter of a DTC-DOP"),
+              std::string::npos)
+        << judged.back().errors;
+    // The first parameter made the DTC parameter: a VALUE whose DOP is the DTC-DOP.
+    ASSERT_TRUE(orvadb::setKindValue(first.object(), "Param", eOmxParamType_Value));
+    first = OmxResponsePtr(response)->getParams(0);
+    first->setDopRefTarget(dtcDop.object());
+    db()->commit(true);
+    judge("the ENV-DATA-DESC page's PARAM-SNREF, the selector's first offer: the DTC parameter", envDataDescWithFirstOffer);
+    EXPECT_EQ(judged.back().errors.find("PARAM-SNREF"), std::string::npos) << judged.back().errors;
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+// The conversions a DOP gets of its category compute: the D wizard's and the DOP page's TAB-INTP
+// two points that interpolate, which F7 passes and the reader loads; the D wizard's COMPUCODE,
+// whose program only the author can name, F7 asks for.
+TEST_F(StrictReaderRoads, TheCompuDefaultsComputeOrF7NamesWhatTheyLack) {
+    answerAsHidden();
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    // The DOP's interpolation points, internal to physical, in order.
+    auto points = [this](const char16_t* name) {
+        std::string out;
+        OmxDataObjectPropPtr dop(dictionary()->findDataObjectProps(name));
+        OmxCompuMethodPtr method = dop ? dop->getCompuMethod() : OmxCompuMethodPtr();
+        OmxCompuInternalToPhysPtr toPhys = method ? method->getCompuInternalToPhys() : OmxCompuInternalToPhysPtr();
+        for (uint32_t i = 0, n = toPhys ? toPhys->getCompuScalesCount() : 0; i < n; ++i) {
+            OmxCompuScalePtr scale = toPhys->getCompuScales(i);
+            OmxLimitPtr lower(scale->getLowerLimit().object());
+            OmxCompuConstPtr value = scale->getCompuConst();
+            out += (out.empty() ? "" : " ") + orvadb::toUtf8(lower ? lower->getContent() : MString()) + "->" +
+                   (value && value->hasV() ? std::to_string(static_cast<int>(value->getV())) : std::string("?"));
+        }
+        return out;
+    };
+    auto dWizard = [this](int category) {
+        return [this, category] {
+            atBase();
+            PromptScript script;
+            script.dialog(IDD_PELLACOR_WIZARD, dopOfCategory(category));
+            command(evFrame(), kelmot::ev::ID_NEW_DOP);
+            pump();
+            EXPECT_EQ(script.remaining(), 0u);
+        };
+    };
+    judge("the D wizard, category TAB-INTP", dWizard(eOmxCompuCategory_TabIntp));
+    EXPECT_EQ(judged.back().errors, "");
+    judge("the D wizard, category COMPUCODE", dWizard(eOmxCompuCategory_Compucode));
+    EXPECT_NE(judged.back().errors.find("Missing required element PROG-CODE"), std::string::npos) << judged.back().errors;
+    std::string made;
+    judge("the DOP page's category TAB-INTP", [&] {
+        atBase();
+        newDataOn(eOmxClass_DataObjectProp);
+        OmxDataObjectPropPtr dop(selected(lastOf(dictionary(), "DataObjectProps")));
+        ASSERT_TRUE(dop);
+        dop->setShortName(u"DOP_Page");
+        auto* dopPage = dynamic_cast<CDataObjectDialog*>(page());
+        ASSERT_TRUE(dopPage);
+        CComboBox& combo = dopPage->m_category;
+        for (int i = 0; i < combo.GetCount(); ++i)
+            if (static_cast<int>(combo.GetItemData(i)) == eOmxCompuCategory_TabIntp) combo.SetCurSel(i);
+        const LPARAM from = reinterpret_cast<LPARAM>(combo.GetSafeHwnd());
+        dopPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELENDOK), from);
+        dopPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DOP_CATEGORY, CBN_SELCHANGE), from);
+        made = points(u"DOP_Page");
+    });
+    EXPECT_EQ(judged.back().errors, "");
+    EXPECT_EQ(made, "0->0 255->255");
+    judge("the D wizard's TAB-INTP points", [&] {
+        dWizard(eOmxCompuCategory_TabIntp)();
+        made = points(u"DOP_D");
+    });
+    EXPECT_EQ(made, "0->0 255->255");
     expectCleanMeansLoaded(judged, scratch / "reader");
 }
 

@@ -340,9 +340,9 @@ TEST_F(Commands, NewParameterOfAnEnvironmentDataIsThePagesLastRowAndAnnouncedToN
     EXPECT_EQ(page->paramList().GetItemCount(), 0);
 }
 
-// A parameter that New makes in the pages' parameter grids has a kind, whole with what that kind
-// requires, that its grid edits: a constant where the grid edits the value, a VALUE where it
-// edits the DOP ("Data Type"); none is left without an xsi:type to write.
+// A parameter that New makes in the pages' parameter grids has the first kind its grid offers, a
+// constant whole with what that kind requires, whose cells the grid edits; none is left without
+// an xsi:type to write, nor waiting for a DOP.
 TEST_F(Commands, NewParametersGetTheKindTheirGridEdits) {
     OmxDiagServicePtr service = addService(ev.object(), "Read");
     db()->commit(true);
@@ -370,7 +370,7 @@ TEST_F(Commands, NewParametersGetTheKindTheirGridEdits) {
              return page ? &page->paramList() : nullptr;
          },
          [&] { return ODBObjectPtr(envData->getParams(envData->getParamsCount() - 1).object()); },
-         eOmxParamType_Value, "VALUE", 3, 4},
+         eOmxParamType_CodedConst, "CODED-CONST", 3, 1},
     };
     for (const Grid& g : grids) {
         SCOPED_TRACE(g.what);

@@ -749,7 +749,7 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
                  newIn(page->dtcValueList());
              });
          },
-         {"106 Missing required element DOP-REF or DOP-SNREF", "106 Missing required text of DTC-VALUE"}},
+         {"106 Missing required text of DTC-VALUE"}},
         {"ECU-View: New on a table's page, the row editor", 161,
          [this] {
              semanticTable();
