@@ -161,4 +161,20 @@ void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesy
     }
 }
 
+void expectCleanMeansDecoded(const std::vector<Judged>& judged) {
+    std::vector<std::vector<std::filesystem::path>> sets;
+    std::vector<const Judged*> clean;
+    for (const Judged& j : judged)
+        if (j.errors.empty() && j.exported.empty()) {
+            sets.push_back(j.odx);
+            clean.push_back(&j);
+        }
+    const std::vector<kelmot::test::StrictDecoding> decoded = kelmot::test::strictDecode(sets);
+    for (size_t i = 0; i < clean.size(); ++i) {
+        // a set the reader refuses is named by expectCleanMeansLoaded
+        if (decoded[i].refusal.empty() && !decoded[i].failures.empty())
+            ADD_FAILURE() << clean[i]->road << ": F7 finds no error, and the strict reader decodes wrongly: " << decoded[i].failures;
+    }
+}
+
 }  // namespace strict_reader

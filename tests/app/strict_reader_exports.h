@@ -46,4 +46,9 @@ Judged checkAndExport(ODB* db, const std::string& road, const std::filesystem::p
 // longer has fails too, so that the list of them stays true. folder takes those small files.
 void expectCleanMeansLoaded(const std::vector<Judged>& judged, const std::filesystem::path& folder);
 
+// Decodes with the strict reader the ODX export of each database F7 finds no error in, and fails
+// for each where a DATA-OBJECT-PROP of a numeric conversion does not decode the values of its
+// coded type (0, 1 and the largest), naming its road and what failed.
+void expectCleanMeansDecoded(const std::vector<Judged>& judged);
+
 }  // namespace strict_reader

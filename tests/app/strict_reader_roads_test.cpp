@@ -459,6 +459,7 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
     });
 
     expectCleanMeansLoaded(judged, scratch / "reader");
+    expectCleanMeansDecoded(judged);
 }
 
 // A catalog as the author makes one: the PDX wizard finished, or New PDX with a name; an A-block by
@@ -816,6 +817,7 @@ TEST_F(StrictReaderRoads, TheCompuDefaultsComputeOrF7NamesWhatTheyLack) {
     });
     EXPECT_EQ(made, "0->0 255->255");
     expectCleanMeansLoaded(judged, scratch / "reader");
+    expectCleanMeansDecoded(judged);
 }
 
 }  // namespace

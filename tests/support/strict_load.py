@@ -27,29 +27,43 @@ def refusal(e: BaseException) -> str:
     return text if len(text) <= 400 else text[:397] + "..."
 
 
+def strict() -> None:
+    """The reader in its strict mode, quiet."""
+    warnings.simplefilter("ignore")
+    import logging
+    import odxtools.exceptions
+    logging.getLogger("odxtools").setLevel(logging.CRITICAL)
+    odxtools.exceptions.strict_mode = True
+
+
+def load(files: list[Path]):
+    """One database of the reader holding the files of a set; raises what the reader refuses."""
+    from odxtools.database import Database
+    db = Database()
+    for f in files:
+        if f.suffix.lower() == ".pdx":
+            db.add_pdx_file(str(f))
+        elif f.suffix.lower().startswith(".odx"):
+            db.add_odx_file(str(f))
+        elif f.name.lower() != "index.xml":
+            db.add_auxiliary_file(f.name, open(f, "rb"))
+    db.refresh()
+    return db
+
+
+def sets(listing: str) -> list[list[Path]]:
+    """The sets of a LIST file: one a line, its paths separated by tabs."""
+    return [[Path(p) for p in line.split("\t") if p] for line in Path(listing).read_text(encoding="utf-8").splitlines()]
+
+
 def main(argv: list[str]) -> int:
     if len(argv) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    warnings.simplefilter("ignore")
-    import logging
-    import odxtools
-    import odxtools.exceptions
-    logging.getLogger("odxtools").setLevel(logging.CRITICAL)
-    odxtools.exceptions.strict_mode = True
-    from odxtools.database import Database
-    for line in Path(argv[0]).read_text(encoding="utf-8").splitlines():
-        files = [Path(p) for p in line.split("\t") if p]
+    strict()
+    for files in sets(argv[0]):
         try:
-            db = Database()
-            for f in files:
-                if f.suffix.lower() == ".pdx":
-                    db.add_pdx_file(str(f))
-                elif f.suffix.lower().startswith(".odx"):
-                    db.add_odx_file(str(f))
-                elif f.name.lower() != "index.xml":
-                    db.add_auxiliary_file(f.name, open(f, "rb"))
-            db.refresh()
+            db = load(files)
             documents = sum(len(d) for d in (db.diag_layer_containers, db.comparam_subsets, db.comparam_specs,
                                              db.ecu_configs, db.vehicle_info_specs, db.flashs,
                                              db.multiple_ecu_job_specs, db.function_dictionaries))

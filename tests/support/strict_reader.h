@@ -22,4 +22,12 @@ struct StrictVerdict {
 // not be judged at all (the reader did not run, or stopped early) gets a refusal saying so.
 std::vector<StrictVerdict> strictLoad(const std::vector<std::vector<std::filesystem::path>>& sets);
 
+// What the reader decodes of a set: with every DATA-OBJECT-PROP of a numeric conversion over an
+// unsigned coded integer, the internal values 0, 1 and the largest its bits hold.
+struct StrictDecoding {
+    std::string refusal;    // empty when it loaded the set
+    std::string failures;   // the decodings that failed ("DOP value: refusal", joined by " | "), empty: none
+};
+std::vector<StrictDecoding> strictDecode(const std::vector<std::vector<std::filesystem::path>>& sets);
+
 }  // namespace kelmot::test

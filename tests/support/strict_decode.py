@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Loads sets of ODX/PDX files with the strict reader odxtools, as strict_load.py does, and decodes
+with every DATA-OBJECT-PROP of a numeric conversion the internal values 0, 1 and the largest of its
+coded type (an unsigned integer of a fixed number of bits). One line per set, in order:
+
+    OK\t<the decodings that failed, "DOP value: refusal", joined by " | ">
+    ERROR\t<the first refusal of the load, on one line>
+
+Run with the reader's wrapper: ../shared/odxtools/py tests/support/strict_decode.py LIST
+"""
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from strict_load import load, refusal, sets, strict  # noqa: E402
+
+NUMERIC = {"IDENTICAL", "LINEAR", "SCALE-LINEAR", "TAB-INTP", "RAT-FUNC", "SCALE-RAT-FUNC", "COMPUCODE"}
+
+
+def failures(db) -> list[str]:
+    from odxtools.odxtypes import DataType
+    from odxtools.standardlengthtype import StandardLengthType
+    out = []
+    for layer in db.diag_layers:
+        spec = layer.diag_layer_raw.diag_data_dictionary_spec
+        for dop in (spec.data_object_props if spec else []):
+            coded = dop.diag_coded_type
+            category = getattr(dop.compu_method.category, "value", str(dop.compu_method.category))
+            if category not in NUMERIC or not isinstance(coded, StandardLengthType):
+                continue
+            if coded.base_data_type != DataType.A_UINT32:
+                continue
+            for value in sorted({0, 1, (1 << coded.bit_length) - 1}):
+                try:
+                    dop.compu_method.convert_internal_to_physical(value)
+                except Exception as e:  # noqa: BLE001 - every failure is a finding
+                    out.append(f"{dop.short_name} {value}: {refusal(e)}")
+    return out
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) != 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    strict()
+    for files in sets(argv[0]):
+        try:
+            print("OK\t" + " | ".join(failures(load(files))), flush=True)
+        except Exception as e:  # noqa: BLE001 - every refusal is a verdict
+            print(f"ERROR\t{refusal(e)}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
