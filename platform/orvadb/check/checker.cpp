@@ -867,23 +867,13 @@ private:
             for (ODBObject* p : parentsOf(layers[i]))
                 if (std::find(layers.begin(), layers.end(), p) == layers.end()) layers.push_back(p);
         std::vector<const ODBObject*> dtcDops;
-        std::function<void(ODBObject*)> walk = [&](ODBObject* o) {
-            for (const MemberMeta* om : o->getClassMeta()->objectMembers)
-                for (uint32_t i = 0, n = getItemCount(o, om); i < n; ++i) {
-                    ODBObject* c = getItem(o, om, i);
-                    if (!c || c->isA(kLayer)) continue;
-                    if (c->isA(eOmxClass_Param)) {
-                        if (c->getShortName() != name || !(o->isA(eOmxClass_Response) || o->isA(eOmxClass_Structure))) continue;
-                        ODBReference* dopRef = refHolder(c, planOf(c->getClassMeta()).dopRef, false);
-                        ODBObjectPtr dop(dopRef ? dopRef->getTarget() : nullptr, false);
-                        if (dop && dop->isA(eOmxClass_DtcDop) && std::find(dtcDops.begin(), dtcDops.end(), dop.get()) == dtcDops.end())
-                            dtcDops.push_back(dop.get());   // the tree keeps it alive
-                        continue;
-                    }
-                    walk(c);
-                }
-        };
-        for (ODBObject* l : layers) walk(l);
+        for (ODBObject* l : layers) {
+            const DtcParams& byName = dtcParamsOf(l);
+            auto it = byName.find(MString(name));
+            if (it == byName.end()) continue;
+            for (const ODBObject* dop : it->second)
+                if (std::find(dtcDops.begin(), dtcDops.end(), dop) == dtcDops.end()) dtcDops.push_back(dop);
+        }
         if (dtcDops.empty())
             finding(kUnresolvedSnRef, desc,
                     u"Unresolved SNREF PARAM-SNREF " + quoted(name) + u": no parameter of a DTC-DOP in the responses of " +
@@ -893,6 +883,35 @@ private:
                     u"Unresolved SNREF PARAM-SNREF " + quoted(name) + u": parameters of " +
                         fromUtf8(std::to_string(dtcDops.size())) + u" DTC-DOPs in the responses of " +
                         quoted(layer->getShortName()) + u" bear the name");
+    }
+
+    // The DTC-DOPs of the layer's own parameters of responses and structures, by the parameters'
+    // short name; walked once per check.
+    using DtcParams = std::unordered_map<MString, std::vector<const ODBObject*>>;
+    const DtcParams& dtcParamsOf(ODBObject* layer) {
+        auto [at, fresh] = m_dtcParams.try_emplace(layer);
+        if (!fresh) return at->second;
+        DtcParams& byName = at->second;
+        std::function<void(ODBObject*)> walk = [&](ODBObject* o) {
+            for (const MemberMeta* om : o->getClassMeta()->objectMembers)
+                for (uint32_t i = 0, n = getItemCount(o, om); i < n; ++i) {
+                    ODBObject* c = getItem(o, om, i);
+                    if (!c || c->isA(kLayer)) continue;
+                    if (!c->isA(eOmxClass_Param)) {
+                        walk(c);
+                        continue;
+                    }
+                    if (!(o->isA(eOmxClass_Response) || o->isA(eOmxClass_Structure))) continue;
+                    ODBReference* dopRef = refHolder(c, planOf(c->getClassMeta()).dopRef, false);
+                    ODBObjectPtr dop(dopRef ? dopRef->getTarget() : nullptr, false);
+                    if (!dop || !dop->isA(eOmxClass_DtcDop)) continue;
+                    std::vector<const ODBObject*>& dops = byName[c->getShortName()];
+                    // the tree keeps the DTC-DOP alive
+                    if (std::find(dops.begin(), dops.end(), dop.get()) == dops.end()) dops.push_back(dop.get());
+                }
+        };
+        walk(layer);
+        return byName;
     }
 
     // A layer that inherits from itself, directly or through its parents.
@@ -988,6 +1007,7 @@ private:
     // Findings in one long list would each walk the siblings before them for their path.
     PathTexts m_paths;
     std::vector<ODBObject*> m_structures;   // the structures met, for the cycles after the walk
+    std::unordered_map<const ODBObject*, DtcParams> m_dtcParams;   // by layer, as dtcParamsOf walked it
     std::unordered_set<const ODBObject*> m_namedScales;   // scales with a limit outside its type
     std::optional<std::set<std::string>> m_heldFiles;   // read when the first file is named
     std::optional<std::set<const ODBObject*>> m_catalogDocuments;   // the same
