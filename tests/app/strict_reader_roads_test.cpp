@@ -106,6 +106,8 @@ protected:
         pump(5);
         return findChild<CEcuViewDiagServiceDialog>(f);
     }
+    // A DOP by the D wizard at the base variant, of the category chosen on its page.
+    void newDopOfCategory(int category);
     void closeEcuView() {
         if (CEcuViewChildFrame* ev = dynamic_cast<CEcuViewChildFrame*>(doc->getEcuViewFrame())) {
             ev->SendMessage(WM_CLOSE);
@@ -190,6 +192,15 @@ std::function<int(CDialog&)> dopOfCategory(int category) {
     };
 }
 
+void StrictReaderRoads::newDopOfCategory(int category) {
+    atBase();
+    PromptScript script;
+    script.dialog(IDD_PELLACOR_WIZARD, dopOfCategory(category));
+    command(evFrame(), kelmot::ev::ID_NEW_DOP);
+    pump();
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
 TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
     CExpertViewFrame* f = evFrame();
     // A road that asks is answered as the hidden mode answers; what it asked is noted.
@@ -203,14 +214,7 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheExport) {
     for (uint32_t i = 0; i < getEnumCount(eOmxCompuCategory()); ++i) {
         const int category = getEnumValueByIndex(eOmxCompuCategory(), i);
         judge("the D wizard, category " + orvadb::toUtf8(getEnumStringByValue(static_cast<eOmxCompuCategory>(category))),
-              [this, category] {
-                  atBase();
-                  PromptScript script;
-                  script.dialog(IDD_PELLACOR_WIZARD, dopOfCategory(category));
-                  command(evFrame(), kelmot::ev::ID_NEW_DOP);
-                  pump();
-                  EXPECT_EQ(script.remaining(), 0u);
-              });
+              [this, category] { newDopOfCategory(category); });
     }
     const struct {
         const char* name;
@@ -576,31 +580,39 @@ TEST_F(StrictReaderRoads, NewInEveryParametersGridMakesAParameterOfTheGridsFirst
         bool wizard;   // the ECU-View's grids open the parameter wizard on the new parameter
     };
     auto fixed = [](ODBObjectPtr o) { return [o] { return o; }; };
-    auto ecuServicePage = [this] { return ecuServicePageOfNew(u"S_Grid"); };
+    // A request or response page of what make made, and its grid.
+    auto messagePage = [this, fixed](std::function<ODBObjectPtr()> make) {
+        return [this, fixed, make](Holder& holder) -> CEditListControl* {
+            holder = fixed(make());
+            auto* p = dynamic_cast<CMessagePage*>(page());
+            return p ? &p->grid() : nullptr;
+        };
+    };
+    // The ECU-View's service page of a new service, and the grid of its request or response.
+    auto ecuMessageGrid = [this](bool request) {
+        return [this, request](Holder& holder) -> CEditListControl* {
+            CEcuViewDiagServiceDialog* p = ecuServicePageOfNew(u"S_Grid");
+            holder = [this, request] {
+                OmxDiagServicePtr service(base->findDiagComms(u"S_Grid"));
+                if (!service) return ODBObjectPtr();
+                return request ? ODBObjectPtr(service->getRequestRefTarget()) : getServicePosResponseAt(service.object(), 0);
+            };
+            CEcuViewMessageSubDlg* part = !p ? nullptr : request ? static_cast<CEcuViewMessageSubDlg*>(p->requestPart())
+                                                                 : static_cast<CEcuViewMessageSubDlg*>(p->responsePart());
+            return part ? &part->paramList() : nullptr;
+        };
+    };
     const Grid grids[] = {
-        {"the request page",
-         [&](Holder& holder) -> CEditListControl* {
-             holder = fixed(wizardMade(kelmot::ev::ID_NEW_REQUEST, u"RQ_Grid"));
-             auto* p = dynamic_cast<CRequestDialog*>(page());
-             return p ? &p->grid() : nullptr;
-         },
+        {"the request page", messagePage([&] { return wizardMade(kelmot::ev::ID_NEW_REQUEST, u"RQ_Grid"); }),
          eOmxParamType_CodedConst, false},
-        {"the positive response page",
-         [&](Holder& holder) -> CEditListControl* {
-             holder = fixed(wizardMade(kelmot::ev::ID_NEW_RESPONSE, u"RS_Grid"));
-             auto* p = dynamic_cast<CResponseDialog*>(page());
-             return p ? &p->grid() : nullptr;
-         },
+        {"the positive response page", messagePage([&] { return wizardMade(kelmot::ev::ID_NEW_RESPONSE, u"RS_Grid"); }),
          eOmxParamType_CodedConst, false},
-        {"the negative response page",
-         [&](Holder& holder) -> CEditListControl* {
+        {"the negative response page", messagePage([&] {
              atBase();
              newDataOn(eOmxClass_NegResponse);
              const uint32_t n = base->getNegResponsesCount();
-             holder = fixed(selected(n ? ODBObjectPtr(base->getNegResponses(n - 1).object()) : ODBObjectPtr()));
-             auto* p = dynamic_cast<CResponseDialog*>(page());
-             return p ? &p->grid() : nullptr;
-         },
+             return selected(n ? ODBObjectPtr(base->getNegResponses(n - 1).object()) : ODBObjectPtr());
+         }),
          eOmxParamType_CodedConst, false},
         {"the structure page",
          [&](Holder& holder) -> CEditListControl* {
@@ -619,26 +631,8 @@ TEST_F(StrictReaderRoads, NewInEveryParametersGridMakesAParameterOfTheGridsFirst
              return params ? &params->grid() : nullptr;
          },
          eOmxParamType_CodedConst, false},
-        {"the ECU-View's request grid",
-         [&](Holder& holder) -> CEditListControl* {
-             CEcuViewDiagServiceDialog* p = ecuServicePage();
-             holder = [this] {
-                 OmxDiagServicePtr service(base->findDiagComms(u"S_Grid"));
-                 return service ? ODBObjectPtr(service->getRequestRefTarget()) : ODBObjectPtr();
-             };
-             return p && p->requestPart() ? &p->requestPart()->paramList() : nullptr;
-         },
-         eOmxParamType_CodedConst, true},
-        {"the ECU-View's response grid",
-         [&](Holder& holder) -> CEditListControl* {
-             CEcuViewDiagServiceDialog* p = ecuServicePage();
-             holder = [this] {
-                 OmxDiagServicePtr service(base->findDiagComms(u"S_Grid"));
-                 return service ? getServicePosResponseAt(service.object(), 0) : ODBObjectPtr();
-             };
-             return p && p->responsePart() ? &p->responsePart()->paramList() : nullptr;
-         },
-         eOmxParamType_CodedConst, true},
+        {"the ECU-View's request grid", ecuMessageGrid(true), eOmxParamType_CodedConst, true},
+        {"the ECU-View's response grid", ecuMessageGrid(false), eOmxParamType_CodedConst, true},
         {"the ECU-View's environment data page",
          [&](Holder& holder) -> CEditListControl* {
              atBase();
@@ -778,16 +772,7 @@ TEST_F(StrictReaderRoads, TheCompuDefaultsComputeOrF7NamesWhatTheyLack) {
         }
         return out;
     };
-    auto dWizard = [this](int category) {
-        return [this, category] {
-            atBase();
-            PromptScript script;
-            script.dialog(IDD_PELLACOR_WIZARD, dopOfCategory(category));
-            command(evFrame(), kelmot::ev::ID_NEW_DOP);
-            pump();
-            EXPECT_EQ(script.remaining(), 0u);
-        };
-    };
+    auto dWizard = [this](int category) { return [this, category] { newDopOfCategory(category); }; };
     judge("the D wizard, category TAB-INTP", dWizard(eOmxCompuCategory_TabIntp));
     EXPECT_EQ(judged.back().errors, "");
     judge("the D wizard, category COMPUCODE", dWizard(eOmxCompuCategory_Compucode));

@@ -12,7 +12,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from strict_load import load, refusal, sets, strict  # noqa: E402
+from strict_load import refusal, run  # noqa: E402
 
 NUMERIC = {"IDENTICAL", "LINEAR", "SCALE-LINEAR", "TAB-INTP", "RAT-FUNC", "SCALE-RAT-FUNC", "COMPUCODE"}
 
@@ -38,18 +38,5 @@ def failures(db) -> list[str]:
     return out
 
 
-def main(argv: list[str]) -> int:
-    if len(argv) != 1:
-        print(__doc__, file=sys.stderr)
-        return 2
-    strict()
-    for files in sets(argv[0]):
-        try:
-            print("OK\t" + " | ".join(failures(load(files))), flush=True)
-        except Exception as e:  # noqa: BLE001 - every refusal is a verdict
-            print(f"ERROR\t{refusal(e)}", flush=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(sys.argv[1:], lambda db: " | ".join(failures(db)), __doc__))

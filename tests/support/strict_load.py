@@ -56,22 +56,25 @@ def sets(listing: str) -> list[list[Path]]:
     return [[Path(p) for p in line.split("\t") if p] for line in Path(listing).read_text(encoding="utf-8").splitlines()]
 
 
-def main(argv: list[str]) -> int:
+def run(argv: list[str], verdict, usage: str) -> int:
+    """Prints for each set of the LIST file argv names "OK" and what verdict makes of its database,
+    or "ERROR" and the reader's refusal."""
     if len(argv) != 1:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     strict()
     for files in sets(argv[0]):
         try:
-            db = load(files)
-            documents = sum(len(d) for d in (db.diag_layer_containers, db.comparam_subsets, db.comparam_specs,
-                                             db.ecu_configs, db.vehicle_info_specs, db.flashs,
-                                             db.multiple_ecu_job_specs, db.function_dictionaries))
-            print(f"OK\t{documents}", flush=True)
+            print(f"OK\t{verdict(load(files))}", flush=True)
         except Exception as e:  # noqa: BLE001 - every refusal is a verdict
             print(f"ERROR\t{refusal(e)}", flush=True)
     return 0
 
 
+def documents(db) -> int:
+    return sum(len(d) for d in (db.diag_layer_containers, db.comparam_subsets, db.comparam_specs, db.ecu_configs,
+                                db.vehicle_info_specs, db.flashs, db.multiple_ecu_job_specs, db.function_dictionaries))
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run(sys.argv[1:], documents, __doc__))

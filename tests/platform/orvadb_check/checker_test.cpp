@@ -476,6 +476,26 @@ std::string dop(const std::string& name, const std::string& category, const std:
 
 std::string dops(const std::string& inner) { return "<DATA-OBJECT-PROPS>" + inner + "</DATA-OBJECT-PROPS>"; }
 
+// The ODX imported and checked: one line that starts with line and names element, or none when
+// line is empty.
+void expectOneLine(const char* what, const std::string& odx, const char* line, const char* element) {
+    ScratchDir dir;
+    Db d;
+    ASSERT_TRUE(importText(d.db, dir, "checked.odx-d", odx)) << what << "\n" << captured().all();
+    d.sink.lines.clear();
+    checkDatabase(d.root().get(), false, false);
+    if (!*line) {
+        EXPECT_TRUE(d.sink.lines.empty()) << what << "\n" << d.sink.all();
+        return;
+    }
+    if (d.sink.lines.size() != 1u) {
+        ADD_FAILURE() << what << ": one line due\n" << d.sink.all();
+        return;
+    }
+    EXPECT_EQ(d.sink.lines[0].rfind(line, 0), 0u) << what << "\n" << d.sink.all();
+    EXPECT_NE(d.sink.lines[0].find(element), std::string::npos) << what << "\n" << d.sink.all();
+}
+
 }  // namespace
 
 // Each wrongly typed element gives one line of its rule that names it; its well-typed
@@ -660,24 +680,7 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
               <PHYSICAL-TYPE BASE-DATA-TYPE="A_UINT32"/></DATA-OBJECT-PROP>)"),
          "", "Error  106 (E2): Missing required element SHORT-NAME", "<DataObjectProp::1>"},
     };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        Db d;
-        ASSERT_TRUE(importText(d.db, dir, "typed.odx-d", containerWith("DLC", c.dictionary, c.requests)))
-            << c.what << "\n" << captured().all();
-        d.sink.lines.clear();
-        checkDatabase(d.root().get(), false, false);
-        if (!*c.line) {
-            EXPECT_TRUE(d.sink.lines.empty()) << c.what << "\n" << d.sink.all();
-            continue;
-        }
-        if (d.sink.lines.size() != 1u) {
-            ADD_FAILURE() << c.what << ": one line due\n" << d.sink.all();
-            continue;
-        }
-        EXPECT_EQ(d.sink.lines[0].rfind(c.line, 0), 0u) << c.what << "\n" << d.sink.all();
-        EXPECT_NE(d.sink.lines[0].find(c.element), std::string::npos) << c.what << "\n" << d.sink.all();
-    }
+    for (const auto& c : cases) expectOneLine(c.what, containerWith("DLC", c.dictionary, c.requests), c.line, c.element);
 }
 
 // IDs are unique per ODX document: the same container ID in two files is two documents; the
@@ -848,21 +851,5 @@ TEST(Checker, ConversionsAndDtcReferencesThatComputeNothingAreNamed) {
          "Error  102 (E2): Unresolved SNREF PARAM-SNREF \"DTC\": parameters of 2 DTC-DOPs in the responses of \"BV\" bear the name",
          "<EnvDataDesc::EDD>"},
     };
-    for (const auto& c : cases) {
-        ScratchDir dir;
-        Db d;
-        ASSERT_TRUE(importText(d.db, dir, "computes.odx-d", c.odx)) << c.what << "\n" << captured().all();
-        d.sink.lines.clear();
-        checkDatabase(d.root().get(), false, false);
-        if (!*c.line) {
-            EXPECT_TRUE(d.sink.lines.empty()) << c.what << "\n" << d.sink.all();
-            continue;
-        }
-        if (d.sink.lines.size() != 1u) {
-            ADD_FAILURE() << c.what << ": one line due\n" << d.sink.all();
-            continue;
-        }
-        EXPECT_EQ(d.sink.lines[0].rfind(c.line, 0), 0u) << c.what << "\n" << d.sink.all();
-        EXPECT_NE(d.sink.lines[0].find(c.element), std::string::npos) << c.what << "\n" << d.sink.all();
-    }
+    for (const auto& c : cases) expectOneLine(c.what, c.odx, c.line, c.element);
 }
