@@ -54,6 +54,14 @@ struct Database {
         checkDatabase(root().get(), false, false);
         return findings.lines;
     }
+    // F7's lines but those of program files: a COMPUCODE's is a file of a catalog, which these
+    // cases of ODX alone do not build.
+    std::vector<std::string> checkOfOdx() {
+        std::vector<std::string> out;
+        for (const std::string& l : check())
+            if (l.find("Missing required file ") == std::string::npos) out.push_back(l);
+        return out;
+    }
 };
 
 bool importInto(ODB* db, const std::filesystem::path& p) {
@@ -107,9 +115,14 @@ std::string wholeMethod(const std::string& category) {
                                "</COMPU-RATIONAL-COEFFS>";
     std::string scale;
     if (category == "TEXTTABLE") scale = "<LOWER-LIMIT>00</LOWER-LIMIT><COMPU-CONST><VT>Zero</VT></COMPU-CONST>";
-    else if (category == "TAB-INTP") scale = "<LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V></COMPU-CONST>";
+    else if (category == "TAB-INTP")
+        scale = "<LOWER-LIMIT>0</LOWER-LIMIT><COMPU-CONST><V>0</V></COMPU-CONST></COMPU-SCALE><COMPU-SCALE>"
+                "<LOWER-LIMIT>1</LOWER-LIMIT><COMPU-CONST><V>1</V></COMPU-CONST>";
     else if (category != "IDENTICAL" && category != "COMPUCODE") scale = coeffs;
     const std::string head = "<CATEGORY>" + category + "</CATEGORY>";
+    if (category == "COMPUCODE")
+        return head + "<COMPU-INTERNAL-TO-PHYS><PROG-CODE><CODE-FILE>conv.jar</CODE-FILE><SYNTAX>JAR</SYNTAX><REVISION>1"
+                      "</REVISION></PROG-CODE></COMPU-INTERNAL-TO-PHYS>";
     if (scale.empty()) return head;
     return head + "<COMPU-INTERNAL-TO-PHYS><COMPU-SCALES><COMPU-SCALE>" + scale + "</COMPU-SCALE></COMPU-SCALES></COMPU-INTERNAL-TO-PHYS>";
 }
@@ -528,7 +541,9 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
          "Error  106 (E2): Missing required element VT <DataObjectProp::DOP_T><CompuMethod::1><CompuInternalToPhys::1>"
          "<CompuDefaultValue::1>\n"},
         {"a TAB-INTP point without its physical value",
-         dops(dopOf("DOP_P", "<CATEGORY>TAB-INTP</CATEGORY>" + conversion("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT></COMPU-SCALE>"),
+         dops(dopOf("DOP_P", "<CATEGORY>TAB-INTP</CATEGORY>" +
+                                 conversion("<COMPU-SCALE><LOWER-LIMIT>0</LOWER-LIMIT></COMPU-SCALE><COMPU-SCALE><LOWER-LIMIT>1"
+                                            "</LOWER-LIMIT><COMPU-CONST><V>1</V></COMPU-CONST></COMPU-SCALE>"),
                     kByte)),
          "",
          "Error  106 (E2): Missing required element COMPU-CONST <DataObjectProp::DOP_P><CompuMethod::1><CompuInternalToPhys::1>"
@@ -552,7 +567,7 @@ TEST(StrictReader, F7FindsWhatTheTableAndTheValueConstraintsRequire) {
         Database d;
         ASSERT_TRUE(importInto(d.db, dir / "case.odx-d")) << captured().all();
         std::string got;
-        for (const std::string& l : d.check()) {
+        for (const std::string& l : d.checkOfOdx()) {
             // the path within the layer
             const std::string layer = "<DiagLayerContainer::DLC><BaseVariant::BV>";
             std::string line = l;
@@ -1023,7 +1038,7 @@ TEST(StrictReader, F7RefusesExactlyThePairsOfTypesOdxDoesNotAllowAndTheirExportR
     writeFile(dir / "all.odx-d", layerOf(false));
     ASSERT_TRUE(importInto(all.db, dir / "all.odx-d")) << captured().all();
     std::set<std::string> named, refused;
-    for (const std::string& l : all.check()) {
+    for (const std::string& l : all.checkOfOdx()) {
         const size_t at = l.find("<DataObjectProp::");
         ASSERT_NE(at, std::string::npos) << l;
         named.insert(l.substr(at + 17, l.find('>', at) - at - 17));
@@ -1040,7 +1055,7 @@ TEST(StrictReader, F7RefusesExactlyThePairsOfTypesOdxDoesNotAllowAndTheirExportR
     Database passed;
     writeFile(dir / "passed.odx-d", layerOf(true));
     ASSERT_TRUE(importInto(passed.db, dir / "passed.odx-d")) << captured().all();
-    EXPECT_EQ(joinedLines(passed.check()), "");
+    EXPECT_EQ(joinedLines(passed.checkOfOdx()), "");
     RequiredWalk walk;
     ASSERT_EQ(exportAndWalk(passed.db, dir / "passed", walk), "");
     EXPECT_EQ(joinedLines(walk.missing), "");
