@@ -110,7 +110,7 @@ void CMessagePage::onListSelection(ODBObject* object) {
 }
 
 void CMessagePage::newInList(CEditListControl& list) {
-    // The typed append names the parameter as every new element is named ("Param_4"); it is
+    // The typed append names the parameter as every new element is named ("ParamCodedConst_4"); it is
     // of a kind, as ODX requires of every parameter: the first the grid offers.
     const DbObjectClass cls = newRowKindClass(list);
     ODBObjectPtr param;
