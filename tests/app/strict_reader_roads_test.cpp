@@ -580,6 +580,17 @@ TEST_F(StrictReaderRoads, NewInEveryParametersGridMakesAParameterOfTheGridsFirst
         bool wizard;   // the ECU-View's grids open the parameter wizard on the new parameter
     };
     auto fixed = [](ODBObjectPtr o) { return [o] { return o; }; };
+    // New data at the base variant on the category of that class, selected: the last of the
+    // layer's list.
+    auto newOfLayer = [this](DbObjectClass cls, const char* list) {
+        return [this, cls, list] {
+            atBase();
+            newDataOn(cls);
+            const orvadb::MemberMeta* m = base->getClassMeta()->member(list);
+            const uint32_t n = m ? orvadb::getItemCount(base.get(), m) : 0;
+            return selected(n ? ODBObjectPtr(orvadb::getItem(base.get(), m, n - 1)) : ODBObjectPtr());
+        };
+    };
     // A request or response page of what make made, and its grid.
     auto messagePage = [this, fixed](std::function<ODBObjectPtr()> make) {
         return [this, fixed, make](Holder& holder) -> CEditListControl* {
@@ -607,12 +618,9 @@ TEST_F(StrictReaderRoads, NewInEveryParametersGridMakesAParameterOfTheGridsFirst
          eOmxParamType_CodedConst, false},
         {"the positive response page", messagePage([&] { return wizardMade(kelmot::ev::ID_NEW_RESPONSE, u"RS_Grid"); }),
          eOmxParamType_CodedConst, false},
-        {"the negative response page", messagePage([&] {
-             atBase();
-             newDataOn(eOmxClass_NegResponse);
-             const uint32_t n = base->getNegResponsesCount();
-             return selected(n ? ODBObjectPtr(base->getNegResponses(n - 1).object()) : ODBObjectPtr());
-         }),
+        {"the negative response page", messagePage(newOfLayer(eOmxClass_NegResponse, "NegResponses")),
+         eOmxParamType_CodedConst, false},
+        {"the global negative response page", messagePage(newOfLayer(eOmxClass_GlobalNegResponse, "GlobalNegResponses")),
          eOmxParamType_CodedConst, false},
         {"the structure page",
          [&](Holder& holder) -> CEditListControl* {
