@@ -22,8 +22,8 @@ def failures(db) -> list[str]:
     from odxtools.standardlengthtype import StandardLengthType
     out = []
     for layer in db.diag_layers:
-        spec = layer.diag_layer_raw.diag_data_dictionary_spec
-        for dop in (spec.data_object_props if spec else []):
+        dictionary = layer.diag_layer_raw.diag_data_dictionary_spec
+        for dop in (dictionary.data_object_props if dictionary else []):
             coded = dop.diag_coded_type
             category = getattr(dop.compu_method.category, "value", str(dop.compu_method.category))
             if category not in NUMERIC or not isinstance(coded, StandardLengthType):
