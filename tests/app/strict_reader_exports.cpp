@@ -171,8 +171,11 @@ void expectCleanMeansDecoded(const std::vector<Judged>& judged) {
         }
     const std::vector<kelmot::test::StrictDecoding> decoded = kelmot::test::strictDecode(sets);
     for (size_t i = 0; i < clean.size(); ++i) {
-        // a set the reader refuses is named by expectCleanMeansLoaded
-        if (decoded[i].refusal.empty() && !decoded[i].failures.empty())
+        // a set the reader refuses is named by expectCleanMeansLoaded; one the decoding never
+        // reached is a fault of its own
+        if (decoded[i].refusal.rfind("not judged", 0) == 0)
+            ADD_FAILURE() << clean[i]->road << ": the strict reader's decoding did not judge it: " << decoded[i].refusal;
+        else if (decoded[i].refusal.empty() && !decoded[i].failures.empty())
             ADD_FAILURE() << clean[i]->road << ": F7 finds no error, and the strict reader decodes wrongly: " << decoded[i].failures;
     }
 }
