@@ -59,15 +59,22 @@ constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 
 // A body takes its room among the bodies in flight as its bytes come, never from what its
 // head announces: a client that announces much and sends little holds little. Its first step
-// waits a while for room; a body that grows past what is free is refused at once, so that
-// bodies growing together cannot wait on each other's room.
+// waits a while for room; a body that has begun waits longer for more, as long as an update
+// list waits for the room it builds in.
 constexpr milliseconds BodyRoomWait{3000};
+constexpr milliseconds BodyGrowWait{60000};
 constexpr std::size_t BodyRoomStep = 64 * 1024;
 // Each socket's send buffer: answers are short, and a client that does not read holds no more
 // kernel memory than this.
 constexpr int SendBuffer = 32 * 1024;
 // Body memory freed since the heap was last given back to the system, once no body is held.
 constexpr std::size_t TrimAfter = 16 * 1024 * 1024;
+// The library matches a Range value against a pattern that recurses once per character. The
+// server serves no ranges, and a real one is a few numbers.
+constexpr std::size_t LongestRange = 256;
+// What the library's own matcher sees of a request served by prefix: a fixed path, matched by a
+// pattern of its own letters, so that no pattern is ever matched against a client's path.
+const std::string PrefixServedPath = "/";
 
 }  // namespace
 
@@ -75,18 +82,46 @@ constexpr std::size_t TrimAfter = 16 * 1024 * 1024;
 struct BodyRoom {
     explicit BodyRoom(std::size_t limit) : limit(limit) {}
 
-    // False when `n` bytes found no room within `wait`, or `stopping` came first.
+    // A body's first room. False when `n` bytes found no room within `wait`, or `stopping`
+    // came first. Bodies that have begun and wait for more go first.
     bool take(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
     {
         std::unique_lock lock(mutex);
         auto until = Clock::now() + wait;
-        while (held + n > limit) {
+        while (held + n > limit || !growers.empty()) {
             if (stopping() || Clock::now() >= until)
                 return false;
             freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
         }
         held += n;
         return true;
+    }
+
+    // `n` more bytes for a body that holds `holding`: they wait in the order they asked. When
+    // all that is held belongs to bodies waiting so, none of it would ever come back: the first
+    // in line then takes its room beyond the limit, so that bodies growing together never wait
+    // on each other's room for good.
+    bool grow(std::size_t n, std::size_t holding, milliseconds wait, const std::function<bool()>& stopping)
+    {
+        std::unique_lock lock(mutex);
+        auto place = growers.insert(growers.end(), 0);
+        heldByGrowers += holding;
+        auto until = Clock::now() + wait;
+        bool got = true;
+        while (growers.begin() != place || (held + n > limit && held > heldByGrowers)) {
+            if (stopping() || Clock::now() >= until) {
+                got = false;
+                break;
+            }
+            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
+        }
+        growers.erase(place);
+        heldByGrowers -= holding;
+        if (got)
+            held += n;
+        lock.unlock();
+        freed.notify_all();  // the next in line may go
+        return got;
     }
 
     // Room for what a handler builds, taken whole: such requests take it in the order they
@@ -145,6 +180,8 @@ struct BodyRoom {
     std::size_t freedSinceTrim = 0;
     std::list<char> builders;  // waiting for room to build, in order
     std::size_t building = 0;
+    std::list<char> growers;  // bodies waiting for more room, in order
+    std::size_t heldByGrowers = 0;
 };
 
 // Connections accepted and not yet closed, whether a worker serves them or they wait for one.
@@ -287,8 +324,8 @@ public:
             fail(431);
             return -1;
         }
-        if (m_inHeaders && !checkHeaderBytes(m_buffer + m_pos, n)) {
-            fail(400);
+        if (int status = m_inHeaders ? checkHeaderBytes(m_buffer + m_pos, n) : 0) {
+            fail(status);
             return -1;
         }
         // Whatever the framing, chunks included: refused before the library stores it.
@@ -409,25 +446,27 @@ public:
     void closeAfterAnswer() { m_closeWanted = true; }
     // The answer to an HTTP/1.0 client says that the connection is kept, as it asked.
     void sayKeptAlive() { m_sayKept = true; }
-    // Room for `n` more bytes of this request's body among the bodies in flight.
-    bool holdBody(std::size_t n, milliseconds wait)
+    // Room for `n` more bytes of this request's body among the bodies in flight. The time it
+    // waits for the room is the server's, not the client's: it does not count against the
+    // request's deadline.
+    bool holdBody(std::size_t n)
     {
         if (n == 0)
             return true;
-        if (!m_bodies.take(n, wait, [this] { return stopping(); }))
+        auto begun = Clock::now();
+        auto stop = [this] { return stopping(); };
+        bool got = m_bodyHeld == 0 ? m_bodies.take(n, BodyRoomWait, stop)
+                                   : m_bodies.grow(n, m_bodyHeld, BodyGrowWait, stop);
+        m_deadline += Clock::now() - begun;
+        if (!got)
             return false;
         m_bodyHeld += n;
         return true;
     }
-    // Room for what the handler builds, held with the body's. A client that hung up (or shut
-    // its side) meanwhile is not waited for: its request has no one to answer.
+    // Room for what the handler builds, held with the body's.
     bool holdBuild(std::size_t n, milliseconds wait)
     {
-        auto gone = [this] {
-            pollfd p{m_sock, POLLRDHUP, 0};
-            return stopping() || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
-        };
-        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, gone))
+        if (m_buildHeld > 0 || !m_bodies.takeWhole(n, wait, [this] { return clientGone(); }))
             return false;
         m_buildHeld = n;
         return true;
@@ -489,7 +528,7 @@ private:
         std::size_t step = std::max({BodyRoomStep, m_bodyHeld, need});
         if (m_body)
             step = std::max(need, std::min(step, m_bodyLength - m_bodyHeld));
-        if (!holdBody(step, m_bodyHeld == 0 ? BodyRoomWait : milliseconds(0)))
+        if (!holdBody(step))
             return false;
         // Read into its room, not grown to twice it.
         if (m_body && m_body->capacity() < m_bodyHeld)
@@ -501,11 +540,12 @@ private:
     // its value, the line end after the last field, or read whole.
     enum class HeaderScan { RequestLine, LineStart, Name, Value, ValueCR, EndCR, Done };
 
-    // False when the field lines are not plain "name: value" CRLF lines with a token for a
+    // 400 when the field lines are not plain "name: value" CRLF lines with a token for a
     // name. The library takes "Content-Length : 5" for a field of another name, and skips a
     // line without a colon or ending in a bare LF: a length so hidden would leave the body to
-    // be read as the next request (RFC 9112 5.1, 2.2).
-    bool checkHeaderBytes(const char* bytes, std::size_t n)
+    // be read as the next request (RFC 9112 5.1, 2.2). 431 for a Range value beyond what the
+    // library's matcher may take.
+    int checkHeaderBytes(const char* bytes, std::size_t n)
     {
         for (std::size_t i = 0; i < n; ++i) {
             const char c = bytes[i];
@@ -520,35 +560,44 @@ private:
                 else if (tokenChar(c))
                     m_headerScan = HeaderScan::Name;
                 else
-                    return false;  // a folded line, an empty name or a bare LF
+                    return 400;  // a folded line, an empty name or a bare LF
+                m_fieldName.clear();
+                m_fieldName += c;
                 break;
             case HeaderScan::Name:
-                if (c == ':')
+                if (c == ':') {
                     m_headerScan = HeaderScan::Value;
-                else if (!tokenChar(c))
-                    return false;
+                    m_rangeValue = strcasecmp(m_fieldName.c_str(), "Range") == 0;
+                    m_valueBytes = 0;
+                } else if (!tokenChar(c)) {
+                    return 400;
+                } else if (m_fieldName.size() < 8) {
+                    m_fieldName += c;  // enough to tell the names looked for
+                }
                 break;
             case HeaderScan::Value:
                 if (c == '\r')
                     m_headerScan = HeaderScan::ValueCR;
                 else if (c == '\n' || c == '\0')
-                    return false;
+                    return 400;
+                else if (m_rangeValue && ++m_valueBytes > LongestRange)
+                    return 431;
                 break;
             case HeaderScan::ValueCR:
                 if (c != '\n')
-                    return false;
+                    return 400;
                 m_headerScan = HeaderScan::LineStart;
                 break;
             case HeaderScan::EndCR:
                 if (c != '\n')
-                    return false;
+                    return 400;
                 m_headerScan = HeaderScan::Done;
                 break;
             case HeaderScan::Done:
-                return true;
+                return 0;
             }
         }
-        return true;
+        return 0;
     }
 
     static bool tokenChar(char c)
@@ -663,6 +712,13 @@ private:
     enum class Wait { Request, First, Idle, Plain };
 
     bool stopping() const { return m_listenSocket == INVALID_SOCKET; }
+    // A client that hung up (or shut its side) is not waited for: its request has no one to
+    // answer.
+    bool clientGone() const
+    {
+        pollfd p{m_sock, POLLRDHUP, 0};
+        return stopping() || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+    }
 
     // When a request must be whole by; the deadline shrinks while most workers are taken.
     Clock::time_point requestDeadline() const
@@ -772,6 +828,9 @@ private:
     std::size_t m_headerBytes = 0, m_bodyBytes = 0;
     Chunks m_chunks = Chunks::None;
     HeaderScan m_headerScan = HeaderScan::RequestLine;
+    std::string m_fieldName;  // its first letters
+    bool m_rangeValue = false;
+    std::size_t m_valueBytes = 0;
     std::string m_line;
     std::uint64_t m_chunkLeft = 0;
     bool m_trailerField = false;
@@ -780,6 +839,34 @@ private:
 };
 
 thread_local BoundedStream* currentStream = nullptr;
+
+// A request served by prefix while the library routes it: its path is set aside, and the
+// library sees `PrefixServedPath` instead, until the handler (or the answer) takes it back.
+struct PrefixServed {
+    httplib::Request* request = nullptr;
+    const httplib::Server::Handler* handler = nullptr;
+    std::string path;
+
+    void restore()
+    {
+        if (request)
+            request->path = std::move(path);
+        request = nullptr;
+    }
+};
+thread_local PrefixServed* currentPrefixServed = nullptr;
+
+void servePrefixed(const httplib::Request&, httplib::Response& response)
+{
+    PrefixServed* served = currentPrefixServed;
+    if (!served || !served->request) {
+        response.status = 404;  // a client's own path that happens to be the stand-in
+        return;
+    }
+    httplib::Request& request = *served->request;
+    served->restore();
+    (*served->handler)(request, response);
+}
 
 std::string trimmed(const std::string& s)
 {
@@ -874,6 +961,12 @@ BoundedHttpServer::BoundedHttpServer(const RequestBounds& bounds)
         m_pool = pool->state();
         return pool;
     };
+    // Before the answer is written and logged: a request that never reached its handler gets
+    // its own path back.
+    set_post_routing_handler([](const httplib::Request&, httplib::Response&) {
+        if (currentPrefixServed)
+            currentPrefixServed->restore();
+    });
     // Only SO_REUSEADDR: a second server must not share the port.
     set_socket_options([this](socket_t sock) {
         int yes = 1;
@@ -923,6 +1016,17 @@ void BoundedHttpServer::endAfterAnswer()
         currentStream->closeAfterAnswer();
 }
 
+void BoundedHttpServer::servePrefix(const std::string& method, const std::string& prefix, Handler handler)
+{
+    bool first = std::none_of(m_prefixRoutes.begin(), m_prefixRoutes.end(),
+                              [&](const PrefixRoute& r) { return r.method == method; });
+    m_prefixRoutes.push_back({method, prefix, std::move(handler)});
+    if (first && method == "GET")
+        Get(PrefixServedPath, servePrefixed);
+    else if (first && method == "PUT")
+        Put(PrefixServedPath, servePrefixed);
+}
+
 bool BoundedHttpServer::process_and_close_socket(socket_t sock)
 {
     bool ret = false;
@@ -934,6 +1038,8 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
             stream.beginRequest();
             bool connectionClosed = false;
             currentStream = &stream;
+            PrefixServed served;
+            currentPrefixServed = &served;
             ret = process_request(stream, count == 1, connectionClosed, [&](httplib::Request& request) {
                 stream.headersComplete();
                 // The answers are whole JSON texts: a range of one is never asked for.
@@ -962,7 +1068,17 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                     stream.expectChunks();
                 else
                     stream.expectBody(request.body, length);
+                const std::string& method = request.method == "HEAD" ? "GET" : request.method;
+                for (const auto& route : m_prefixRoutes)
+                    if (route.method == method && request.path.compare(0, route.prefix.size(), route.prefix) == 0) {
+                        served.request = &request;
+                        served.handler = &route.handler;
+                        served.path = std::move(request.path);
+                        request.path = PrefixServedPath;
+                        break;
+                    }
             });
+            currentPrefixServed = nullptr;
             currentStream = nullptr;
             stream.requestAnswered();
             // After a request the library could not read, nothing tells where the next one

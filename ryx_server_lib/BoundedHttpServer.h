@@ -1,6 +1,7 @@
 // The HTTP server of the REST listener with bounds on what one client can hold: the whole
 // request within a deadline, the header block and the body within limits, a listen backlog
-// that takes bursts, and workers that end when idle or stopped. Only RESTServer.cpp sees it.
+// that takes bursts, workers that end when idle or stopped, and routes found by prefix, so that
+// no path costs stack by its length. Only RESTServer.cpp sees it.
 #pragma once
 
 #include <httplib.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ryx_server {
 
@@ -17,8 +19,8 @@ struct RequestBounds {
     // The largest real body is an update list of a few hundred package names.
     std::size_t payloadLimit = 1024 * 1024;
     // What the bodies of all requests being served, and what handlers build from them, may
-    // hold together. A body takes room as its bytes come: its first step waits for room a
-    // while, a step beyond what is free gets 503 at once.
+    // hold together. A body takes room as its bytes come, each step waiting a while for room
+    // that others give back.
     std::size_t bodiesLimit = 64 * 1024 * 1024;
     // From the first byte of a request to its last; RYX_SERVER_REQUEST_DEADLINE_MS.
     std::chrono::milliseconds requestDeadline{10000};
@@ -52,6 +54,11 @@ public:
     // The answer being written ends the connection.
     static void endAfterAnswer();
 
+    // Serves the requests of `method` ("GET", which takes HEAD too, or "PUT") whose path begins
+    // with `prefix`, without matching the path against a pattern: the library's patterns
+    // recurse once per character, so that a long path would cost stack by its length.
+    void servePrefix(const std::string& method, const std::string& prefix, Handler handler);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
     bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
@@ -61,6 +68,11 @@ private:
     std::shared_ptr<ConnectionLoad> m_load;
     std::shared_ptr<BodyRoom> m_bodies;
     socket_t m_listenSocket = INVALID_SOCKET;
+    struct PrefixRoute {
+        std::string method, prefix;
+        Handler handler;
+    };
+    std::vector<PrefixRoute> m_prefixRoutes;
 };
 
 }  // namespace ryx_server

@@ -96,6 +96,10 @@ constexpr std::size_t updatePackageCost(std::size_t pathUnits)
 }
 // How long a list waits for the room that lists before it give back.
 constexpr std::chrono::milliseconds UpdateRoomWait{60000};
+// The longest path routed, no longer than the library's longest request line: beyond it 414,
+// whatever request lines the library takes.
+constexpr std::size_t LongestPath = 8192;
+const std::string ApiPrefix = "/ryx/v1/";
 
 void answer(httplib::Response& response, const picojson::object& body)
 {
@@ -412,6 +416,14 @@ void FunctionMap::execute(RESTServer* restServer, const httplib::Request& reques
     (restServer->*(node->handler))(request, response, variables);
 }
 
+std::size_t FunctionMap::depth() const
+{
+    std::size_t deepest = 0;
+    for (const auto& [segment, child] : children)
+        deepest = std::max(deepest, 1 + child->depth());
+    return deepest;
+}
+
 std::shared_ptr<ryx::PlimoApi> getHandlerApi() { return handlerApi; }
 
 void sendErrorResponse(const PlimoApiException& e, httplib::Response& response, const std::vector<std::string>& names)
@@ -473,8 +485,9 @@ bool RESTServer::start(std::shared_ptr<ryx::PlimoApi> clientApi)
     routes.add("put/scripts/VAR_BUTTON", &RESTServer::putScripts);
     routes.add("put/sequence/abort", &RESTServer::putSequenceAbort);
 
-    server->Get("/ryx/v1/.*", [this](const httplib::Request& q, httplib::Response& r) { handleRequest(q, r, "get"); });
-    server->Put("/ryx/v1/.*", [this](const httplib::Request& q, httplib::Response& r) { handleRequest(q, r, "put"); });
+    m_routeDepth = routes.depth();
+    server->servePrefix("GET", ApiPrefix, [this](const httplib::Request& q, httplib::Response& r) { handleRequest(q, r, "get"); });
+    server->servePrefix("PUT", ApiPrefix, [this](const httplib::Request& q, httplib::Response& r) { handleRequest(q, r, "put"); });
     server->set_logger([this](const httplib::Request& q, const httplib::Response&) { logRequest(q); });
     server->set_keep_alive_timeout(KeepAliveSeconds);
     server->set_keep_alive_max_count(KeepAliveRequests);
@@ -547,16 +560,21 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
         return;
     response.status = 200;
     response.reason = "OK";
-    auto pieces = splitString(request.path, "/");
-    std::vector<std::string> key;
-    if (pieces.size() > 2) {
-        key.assign(pieces.begin() + 2, pieces.end());
-        key[0] = method;
-    }
     try {
+        const std::string& path = request.path;
+        if (path.size() > LongestPath)
+            throw StatusCode::UriTooLong;
         // A name cut at an encoded NUL would act on another name.
-        if (request.path.find('\0') != std::string::npos)
+        if (path.find('\0') != std::string::npos)
             throw StatusCode::BadRequest;
+        // Beyond the deepest route no key can match: such a path is never split. Line ends
+        // never matched the listener's path pattern.
+        if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) > m_routeDepth + 1 ||
+            path.find_first_of("\r\n") != std::string::npos || path.compare(0, ApiPrefix.size(), ApiPrefix) != 0)
+            throw StatusCode::NotFound;
+        auto pieces = splitString(path, "/");
+        std::vector<std::string> key(std::make_move_iterator(pieces.begin() + 2), std::make_move_iterator(pieces.end()));
+        key[0] = method;
         routes.execute(this, request, response, key, 0);
     } catch (StatusCode code) {
         // Busy: what the client holds is given back, as for a body that found no room.

@@ -38,6 +38,7 @@ void checkRestSettings();
 enum class StatusCode : int {
     BadRequest = 400,
     NotFound = 404,
+    UriTooLong = 414,
     InternalServerError = 500,
     ServiceUnavailable = 503
 };
@@ -61,6 +62,8 @@ public:
     void insert(RouteHandler handler, const std::vector<std::string>& segments, std::size_t index);
     void execute(RESTServer* restServer, const httplib::Request& request, httplib::Response& response,
                  const std::vector<std::string>& segments, std::size_t index) const;
+    // The most segments a route key below this node has.
+    std::size_t depth() const;
 
 private:
     RouteHandler handler = nullptr;
@@ -114,6 +117,7 @@ private:
     std::shared_ptr<ServerHandlerSequence> sequenceHandler;
     std::atomic<bool> m_listenEnded{false};
     std::atomic<int> m_boundPort{0};
+    std::size_t m_routeDepth = 0;
 };
 
 }  // namespace ryx_server

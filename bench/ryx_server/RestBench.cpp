@@ -7,12 +7,15 @@
 // the latency of GET health while 600 clients trickle their requests (or their bodies, of 100 kB
 // or announced as 1 MB) a byte a second, on new connections, on one
 // connection kept alive and in bursts of 100 new connections, with the requests that went
-// unanswered. Last, the time of the path check for names of many short parts.
+// unanswered. Then the time of the path check for names of many short parts, paths of every
+// length on small thread stacks, the peak memory under 400 clients sending long paths, and 200
+// clients sending update lists of 232 kB (with the 503s).
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -127,8 +131,9 @@ int runBareServer(const char* portFile)
     return 0;
 }
 
-// Starts the bare server (self) or ryx_server, runs the work against it and stops it.
-Result server(const char* self, const std::function<void(int port, pid_t pid, Result&)>& work)
+// Starts the bare server (self) or ryx_server, runs the work against it and stops it. With
+// `stackKb`, the server's threads run on stacks of that size.
+Result server(const char* self, const std::function<void(int port, pid_t pid, Result&)>& work, rlim_t stackKb = 0)
 {
     auto dir = std::filesystem::temp_directory_path() / ("ryx_server_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -145,6 +150,11 @@ Result server(const char* self, const std::function<void(int port, pid_t pid, Re
         setenv("BRAMKIT_CONFIG_PATH", dir.c_str(), 1);
         setenv("BRAMKIT_INSTALLATION_PATH", dir.c_str(), 1);
         setenv("RYX_CPP_SCENARIO", scenario.c_str(), 1);
+        rlimit stack{};
+        getrlimit(RLIMIT_STACK, &stack);
+        stack.rlim_cur = stackKb * 1024;
+        if (stackKb && setrlimit(RLIMIT_STACK, &stack) != 0)
+            _exit(125);
         if (!freopen(out.c_str(), "w", stdout))
             _exit(126);
         if (self)
@@ -378,6 +388,86 @@ void manyParts(int parts)
     });
 }
 
+std::string statusCounts(const std::map<int, int>& statuses)
+{
+    std::string text;
+    for (const auto& [status, count] : statuses)
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " x " + (status ? std::to_string(status) : "none");
+    return text;
+}
+
+// `clients` keep-alive clients, each sending `perClient` requests of GET /ryx/v1/ and 8,100
+// letters (404): what they got, and the server's peak resident memory.
+void longPaths(int port, pid_t pid, int clients, int perClient)
+{
+    const std::string path = "/ryx/v1/" + std::string(8100, 'a');
+    {
+        long before = rssKb(pid);
+        auto statuses = ryxtest::keptAliveStatuses(port, clients, perClient, [&](httplib::Client& c) { return c.Get(path); });
+        std::printf("GET of a path of %zu characters from %d keep-alive clients x %d: %s; RSS %.1f MB before, peak "
+                    "%.1f MB (bar: under 100 MB), %.1f MB after\n",
+                    path.size(), clients, perClient, statusCounts(statuses).c_str(), before / 1024.0,
+                    ryxtest::memoryKb(pid, "VmHWM:") / 1024.0, rssKb(pid) / 1024.0);
+    }
+}
+
+// Paths of every length a request line may hold, and one beyond, to a server whose threads run
+// on stacks of 256 kB: each answered, the server up after all.
+void pathsOnSmallStacks(int port, pid_t pid)
+{
+    // "GET " + path + " HTTP/1.1\r\n" within the library's 8,192 bytes.
+    const std::size_t longest = 8192 - 4 - 11;
+    {
+        std::string answers;
+        for (std::size_t length : {std::size_t(1), std::size_t(4000), std::size_t(8100), longest, longest + 1}) {
+            std::string path = length == 1 ? "/" : "/ryx/v1/" + std::string(length - 8, 'a');
+            httplib::Client c("127.0.0.1", port);
+            auto r = c.Get(path);
+            answers += (answers.empty() ? "" : ", ") + std::to_string(length) + ": " +
+                       (r ? std::to_string(r->status) : std::string("none"));
+        }
+        httplib::Client c("127.0.0.1", port);
+        auto health = c.Get("/ryx/v1/health");
+        std::printf("GET of paths by length on 256 kB thread stacks: %s; server %s after (bar: up)\n", answers.c_str(),
+                    health && health->status == 200 && waitpid(pid, nullptr, WNOHANG) == 0 ? "up" : "down");
+    }
+}
+
+// `clients` keep-alive clients, each sending `perClient` update lists of 8,000 names (232 kB) to
+// an idle server: the lists name no package there (500), none may be refused (503).
+void updateLists(int port, pid_t pid, int clients, int perClient)
+{
+    const std::string list = ryxtest::updateList(8000);
+    {
+        auto s = std::chrono::steady_clock::now();
+        auto statuses = ryxtest::keptAliveStatuses(port, clients, perClient, [&](httplib::Client& c) {
+            return c.Put("/ryx/v1/update", list, "application/json");
+        });
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+        std::printf("PUT update of %zu kB lists from %d keep-alive clients x %d in %.0f ms: %s (bar: no 503); "
+                    "peak RSS %.1f MB\n",
+                    list.size() / 1000, clients, perClient, ms, statusCounts(statuses).c_str(),
+                    ryxtest::memoryKb(pid, "VmHWM:") / 1024.0);
+    }
+}
+
+// Each on a fresh server, whose peak memory is its own; the smoke run only shows the rows work,
+// all on the one server of small stacks.
+void pathsAndLists(bool small)
+{
+    if (small) {
+        server(nullptr, [](int port, pid_t pid, Result&) {
+            pathsOnSmallStacks(port, pid);
+            longPaths(port, pid, 10, 1);
+            updateLists(port, pid, 4, 1);
+        }, 256);
+        return;
+    }
+    server(nullptr, [](int port, pid_t pid, Result&) { pathsOnSmallStacks(port, pid); }, 256);
+    server(nullptr, [](int port, pid_t pid, Result&) { longPaths(port, pid, 400, 10); });
+    server(nullptr, [](int port, pid_t pid, Result&) { updateLists(port, pid, 200, 5); });
+}
+
 void print(const char* name, const Result& r)
 {
     std::printf("%-22s %12.0f %10.1f %10.1f %8d %7.1f %7.1f\n", name, r.rate, r.p50, r.p99, r.errors,
@@ -431,5 +521,6 @@ int main(int argc, char** argv)
     // Within the name limits, and far beyond them.
     manyParts(2047);
     manyParts(16000);
+    pathsAndLists(small);
     return (b.errors || s.errors) ? 1 : 0;
 }

@@ -387,6 +387,76 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     EXPECT_EQ(health->status, 200);
 }
 
+// Paths of every length a request line may hold, and header values the library matches
+// against patterns, on a server whose threads run on stacks of 256 kB: none costs stack by its
+// length, each is answered, and the server stays up.
+TEST(RestBounds, LongPathsAndRangesAreAnsweredOnSmallThreadStacks)
+{
+    Sandbox box;
+    box.writeScenario(TwoProjects);
+    ServerProcess server(box, BoundsArgs, {}, false, 0, 256 * 1024);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    // "GET " + path + " HTTP/1.1\r\n" within the library's 8,192 bytes.
+    const std::size_t longest = 8192 - 4 - 11;
+    auto path = [](std::size_t length) { return length == 1 ? std::string("/") : "/ryx/v1/" + std::string(length - 8, 'a'); };
+    auto ranges = [](std::size_t count) {
+        std::string value = "bytes=0-1";
+        for (std::size_t i = 1; i < count; ++i)
+            value += ",0-1";
+        return "Range: " + value + "\r\n";
+    };
+    const std::string once = "Connection: close\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"a path of 1", request("GET", path(1), once), 404},
+        {"a path of 4,000", request("GET", path(4000), once), 404},
+        {"a path of 8,100", request("GET", path(8100), once), 404},
+        {"the longest path", request("GET", path(longest), once), 404},
+        {"a path beyond the request line", request("GET", path(longest + 1), once), 414},
+        {"HEAD of the longest path", request("HEAD", path(longest - 1), once), 404},
+        {"PUT of the longest path", request("PUT", path(longest), once + "Content-Length: 2\r\n", "{}"), 404},
+        {"a path of 8,000 slashes", request("GET", "/ryx/v1" + std::string(8000, '/'), once), 404},
+        {"a project name of 8,000", request("GET", "/ryx/v1/projects/" + std::string(8000, 'p') + "/otx", once), 500},
+        {"a range of 60 parts", request("GET", "/ryx/v1/health", once + ranges(60)), 200},
+        {"a range of 2,000 parts", request("GET", "/ryx/v1/health", once + ranges(2000)), 431},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawReply r = rawExchange(port, c.bytes, 3000ms);
+        EXPECT_EQ(statusOf(r.bytes), c.status) << r.bytes.substr(0, 200);
+        httplib::Client client("127.0.0.1", port);
+        auto health = client.Get("/ryx/v1/health");
+        ASSERT_TRUE(health) << server.output();
+        EXPECT_EQ(health->status, 200);
+    }
+    EXPECT_EQ(server.waitExit(0ms), std::nullopt);
+}
+
+// Update lists of 8,000 names (232 kB) from many clients at once to an idle server: the
+// lists being built take what room the bodies leave, so that bodies still arriving find it
+// full for a while, and wait for it.
+TEST(RestLoad, UpdateListsOfManyClientsOfAnIdleServerAreAllServed)
+{
+    Sandbox box;
+    box.writeScenario(TwoProjects);
+    ServerProcess server(box, BoundsArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    const std::string list = updateList(8000);
+    ASSERT_GT(list.size(), 230000u);
+    // Their bodies alone hold 56 MB of the 64 MB.
+    const int clients = 240, lists = 1;
+    auto statuses = keptAliveStatuses(port, clients, lists, [&](httplib::Client& c) {
+        return c.Put("/ryx/v1/update", list, "application/json");
+    });
+    // No package of the lists is there: each is answered once it was built.
+    EXPECT_EQ(statuses, (std::map<int, int>{{500, clients * lists}}));
+}
+
 TEST(RestBounds, DiagnosticPortConnectionsAreBoundedLikeTheRestOnes)
 {
     Sandbox box;

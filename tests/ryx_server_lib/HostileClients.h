@@ -10,10 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -337,6 +343,49 @@ inline KeptAliveRun keptAlive(int port, int requests, std::chrono::milliseconds 
     if (fd >= 0)
         ::close(fd);
     return run;
+}
+
+// An update list of `names` package names of `length` (at least 12) characters each: 8,000 of
+// 12 make 232 kB.
+inline std::string updateList(std::size_t names, std::size_t length = 12)
+{
+    std::string list = "[";
+    char number[16];
+    for (std::size_t i = 0; i < names; ++i) {
+        std::snprintf(number, sizeof number, "u%07zu", i % 10000000);
+        list += std::string(i ? "," : "") + R"({"patchName":")" + number + std::string(length - 12, '-') + ".zip\"}";
+    }
+    return list + "]";
+}
+
+// `clients` keep-alive clients at once, each making `perClient` requests with `send`: how many
+// answers came with each status (0: no answer).
+inline std::map<int, int> keptAliveStatuses(int port, int clients, int perClient,
+                                            const std::function<httplib::Result(httplib::Client&)>& send)
+{
+    raiseDescriptorLimit();
+    std::map<int, int> statuses;
+    std::mutex mutex;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < clients; ++t)
+        threads.emplace_back([&] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_keep_alive(true);
+            c.set_read_timeout(60, 0);
+            c.set_write_timeout(60, 0);
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < perClient; ++i) {
+                auto r = send(c);
+                std::lock_guard lock(mutex);
+                ++statuses[r ? r->status : 0];
+            }
+        });
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    return statuses;
 }
 
 }  // namespace ryxtest

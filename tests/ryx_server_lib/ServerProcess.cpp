@@ -110,7 +110,8 @@ std::vector<std::string> Sandbox::callsOf(const std::string& name) const
 }
 
 ServerProcess::ServerProcess(const Sandbox& box, std::vector<std::string> args,
-                             std::map<std::string, std::string> env, bool stdinPipe, std::size_t consoleLimit)
+                             std::map<std::string, std::string> env, bool stdinPipe, std::size_t consoleLimit,
+                             std::size_t stackLimit)
     : m_out(box.path("console-" + std::to_string(std::rand()) + ".txt"))
 {
     std::map<std::string, std::string> e = {
@@ -135,6 +136,14 @@ ServerProcess::ServerProcess(const Sandbox& box, std::vector<std::string> args,
             rlimit size{consoleLimit, consoleLimit};
             setrlimit(RLIMIT_FSIZE, &size);
             signal(SIGXFSZ, SIG_IGN);
+        }
+        if (stackLimit) {
+            // New threads take the limit for their stacks.
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = stackLimit;
+            if (setrlimit(RLIMIT_STACK, &stack) != 0)
+                _exit(125);
         }
         dup2(fd, 1);
         dup2(fd, 2);

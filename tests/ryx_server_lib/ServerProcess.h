@@ -41,9 +41,11 @@ private:
 class ServerProcess {
 public:
     // With `consoleLimit`, writes to the console file fail beyond that size, as on a full
-    // disk, until the file is cut shorter (`consolePath`).
+    // disk, until the file is cut shorter (`consolePath`). With `stackLimit`, the server's
+    // threads run on stacks of that many bytes.
     ServerProcess(const Sandbox& box, std::vector<std::string> args,
-                  std::map<std::string, std::string> env = {}, bool stdinPipe = false, std::size_t consoleLimit = 0);
+                  std::map<std::string, std::string> env = {}, bool stdinPipe = false, std::size_t consoleLimit = 0,
+                  std::size_t stackLimit = 0);
     ~ServerProcess();
 
     std::string output() const;
