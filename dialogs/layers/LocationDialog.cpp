@@ -260,8 +260,25 @@ void CLocationDialog::enableLists() {
     }
 }
 
-ODBObject* CLocationDialog::itemObject(const CListCtrl& list, int item) {
-    return reinterpret_cast<ODBObject*>(list.GetItemData(item));
+ODBObject* CLocationDialog::itemObject(const CListCtrl& list, int item) const {
+    return unresolvedOf(list, item) ? nullptr : reinterpret_cast<ODBObject*>(list.GetItemData(item));
+}
+
+ODBReference* CLocationDialog::unresolvedOf(const CListCtrl& list, int item) const {
+    const auto data = list.GetItemData(item);
+    for (const ODBReferencePtr& holder : m_unresolved)
+        if (reinterpret_cast<DWORD_PTR>(holder.get()) == data) return holder.get();
+    return nullptr;
+}
+
+void CLocationDialog::showUnresolvedReference(CListCtrl& list, ODBReferencePtr holder) {
+    if (!holder || holder->getState() != ODBReference::Unresolved) return;
+    const int item = list.InsertItem(list.GetItemCount(), CRefEdit::fieldText(holder.get()));
+    if (item < 0) return;
+    // The row holds the reference itself, kept alive by the dialog.
+    list.SetItemData(item, reinterpret_cast<DWORD_PTR>(holder.get()));
+    list.SetCheck(item, TRUE);
+    m_unresolved.push_back(std::move(holder));
 }
 
 int CLocationDialog::findItem(CListCtrl& list, ODBObject* object) const {
@@ -318,18 +335,24 @@ void CLocationDialog::showUnresolvedParents() {
 }
 
 void CLocationDialog::checkComparamSpecAndImports() {
-    if (auto* protocol = omxCast<OmxProtocol>(m_layer.object()))
+    if (auto* protocol = omxCast<OmxProtocol>(m_layer.object())) {
         if (ODBObjectPtr spec = protocol->getComparamSpecRefTarget()) {
             const int item = findItem(m_specs, spec.get());
             if (item >= 0) m_specs.SetCheck(item, TRUE);
+        } else {
+            showUnresolvedReference(m_specs, orvadb::getReference(protocol, protocol->getClassMeta()->member("ComparamSpecRef")));
         }
+    }
     auto* layer = omxCast<OmxDiagLayer>(m_layer.object());
     if (!layer) return;
+    const orvadb::MemberMeta* imports = layer->getClassMeta()->member("ImportRefs");
     for (uint32_t i = 0; i < layer->getImportRefsCount(); ++i)
         if (ODBObjectPtr shared = layer->getImportRefsTarget(i)) {
             if (!shared->isA(kSharedData)) continue;
             const int item = findItem(m_imports, shared.get());
             if (item >= 0) m_imports.SetCheck(item, TRUE);
+        } else {
+            showUnresolvedReference(m_imports, orvadb::getReferenceAt(layer, imports, i));
         }
 }
 
@@ -432,6 +455,7 @@ bool CLocationDialog::checkSharedDataConflict(CString& message) {
     for (int i = 0; i < m_imports.GetItemCount(); ++i) {
         if (!m_imports.GetCheck(i)) continue;
         ODBObject* imported = asLayer(itemObject(m_imports, i));
+        if (!imported) continue;
         for (int j = 0; j < m_sharedParents.GetItemCount(); ++j)
             if (m_sharedParents.GetCheck(j) && asLayer(itemObject(m_sharedParents, j)) == imported) {
                 message += u" - It's not allowed to use the same ECUSharedData as a parent and as a reference !\r\n";
@@ -562,7 +586,10 @@ void CLocationDialog::addCheckedParents(CListCtrl& list) {
 
 void CLocationDialog::applyComparamSpecAndImportRefs() {
     if (auto* protocol = omxCast<OmxProtocol>(m_layer.object())) {
-        protocol->setComparamSpecRefTarget(nullptr);
+        // A ticked reference to nothing stays as it is (the rules let it be the one ticked).
+        bool keep = false;
+        for (int i = 0; i < m_specs.GetItemCount(); ++i) keep = keep || (m_specs.GetCheck(i) && unresolvedOf(m_specs, i));
+        if (!keep) protocol->setComparamSpecRefTarget(nullptr);
         for (int i = 0; i < m_specs.GetItemCount(); ++i)
             if (m_specs.GetCheck(i))
                 if (ODBObject* spec = itemObject(m_specs, i); spec && spec->cast(kComparamSpec))
@@ -570,6 +597,15 @@ void CLocationDialog::applyComparamSpecAndImportRefs() {
     }
     auto* layer = omxCast<OmxDiagLayer>(m_layer.object());
     if (!layer) return;
+    // Unticked references to nothing go first, found by their holder.
+    const orvadb::MemberMeta* imports = layer->getClassMeta()->member("ImportRefs");
+    for (int item = 0; item < m_imports.GetItemCount(); ++item)
+        if (ODBReference* holder = unresolvedOf(m_imports, item); holder && !m_imports.GetCheck(item))
+            for (uint32_t i = 0; i < layer->getImportRefsCount(); ++i)
+                if (orvadb::getReferenceAt(layer, imports, i).get() == holder) {
+                    layer->removeImportRefs(i);
+                    break;
+                }
     for (int item = 0; item < m_imports.GetItemCount(); ++item) {
         ODBObject* shared = itemObject(m_imports, item);
         shared = shared ? shared->cast(kSharedData) : nullptr;

@@ -59,6 +59,11 @@ protected:
     // reference field shows it; unticked, OK removes the PARENT-REF.
     void showUnresolvedParents();
     void checkComparamSpecAndImports();
+    // An IMPORT-REF or the COMPARAM-SPEC-REF that resolves to nothing: a ticked row of its list,
+    // shown as a reference field shows it; unticked, OK removes the reference.
+    void showUnresolvedReference(CListCtrl& list, ODBReferencePtr holder);
+    // The reference of such a row, null for the row of a candidate.
+    ODBReference* unresolvedOf(const CListCtrl& list, int item) const;
     void showKindControls();
     void addGroupLayout();
 
@@ -71,7 +76,8 @@ protected:
 
     static int parentRefKindOf(ODBObject* layer);
     static int parentRefKindOfClass(DbObjectClass layerClass);
-    static ODBObject* itemObject(const CListCtrl& list, int item);
+    // The candidate (or PARENT-REF) of a row; null for the row of an unresolved reference.
+    ODBObject* itemObject(const CListCtrl& list, int item) const;
     int checkedCount(CListCtrl& list) const;
     // The lists the layer's kind writes its parents from, in their order.
     std::vector<CListCtrl*> parentLists();
@@ -80,6 +86,7 @@ protected:
     DbObjectClass m_kind = 0;
     bool m_readOnly = false;
     std::vector<ODBObjectPtr> m_candidates;
+    std::vector<ODBReferencePtr> m_unresolved;
     CDlgAlign m_layout;
     HICON m_icon = nullptr;
     MString m_savedShortName, m_savedLongName, m_savedLongNameTi, m_savedDescription, m_savedDescriptionTi;

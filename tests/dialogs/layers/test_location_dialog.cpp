@@ -1,11 +1,13 @@
 // The layer properties dialog on a database built in the test: candidates, the parent rules,
 // the write-back on OK, Cancel, the read-only dialog, the PROT-STACK chooser and the layout.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "dialogs/layers/LocationDialog.h"
 #include "dialogs/layers/resources/resource.h"
+#include "editors/reference/RefEdit.h"
 #include "editors/reference/RefSelection.h"
 #include "layer_fixture.h"
 #include "panels/SnLnDescSubDlg.h"
@@ -543,39 +545,107 @@ TEST_F(LocationDialog, PicturesOfAProtocolAndABaseVariant) {
     }
 }
 
-// A PARENT-REF whose layer is missing stands ticked in the list of its kind, shown as a
-// reference field shows it: kept, unticked (deleted) or replaced by another tick.
-TEST_F(LocationDialog, AParentThatResolvesToNothingIsShownTickedAndCanBeDroppedOrChosenAnew) {
+// A PARENT-REF, an IMPORT-REF or the COMPARAM-SPEC-REF whose target is missing stands ticked in
+// its list, shown as a reference field shows it: kept, unticked (deleted) or replaced by another tick.
+TEST_F(LocationDialog, AReferenceThatResolvesToNothingIsShownTickedAndCanBeDroppedOrChosenAnew) {
     const char* gone = "->   GONE.id (unresolved)";
-    struct Case {
+    auto setGone = [](const ODBReferencePtr& holder) { holder->setOdxLink(u"GONE.id"); };
+    auto imports = [this](const char* layer) {
+        auto* l = omxCast<OmxDiagLayer>(layers[layer].get());
+        std::string out;
+        for (uint32_t i = 0; i < l->getImportRefsCount(); ++i) {
+            ODBObjectPtr target = l->getImportRefsTarget(i);
+            out += (out.empty() ? "" : ",") + (target ? u8(target->getShortName()) : std::string("?"));
+        }
+        return out;
+    };
+    struct Step {
         const char* name;
-        std::function<void(CLocationDialog&)> act;
+        std::function<void(CListCtrl&)> act;
         std::string after;
     };
-    const Case cases[] = {
-        {"kept", [](CLocationDialog&) {}, "PR:1,?:1"},
-        {"unticked", [&](CLocationDialog& d) { tick(d.m_protocols, gone, false); }, "PR:1"},
-        {"chosen anew", [&](CLocationDialog& d) {
-             tick(d.m_protocols, gone, false);
-             tick(d.m_protocols, "PR2");
-         }, "PR:1,PR2:1"},
+    struct Road {
+        const char* name;
+        const char* layer;
+        CListCtrl CLocationDialog::*list;
+        std::vector<std::string> shown;   // sorted, the reference first
+        std::function<void()> make;
+        std::function<std::string()> state;
+        std::vector<Step> steps;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OmxBaseVariantPtr bv(layers["BV"]);
-        while (bv->getParentRefsCount() > 0) bv->removeParentRefs(bv->getParentRefs(0).object());
-        addParent("BV", "PR", 1);
-        OmxParentRefPtr missing = bv->appendParentRefs();
-        orvadb::getReference(missing.object(), missing.object()->getClassMeta()->member("Target"))->setOdxLink(u"GONE.id");
-        orvadb::setKindValue(missing.object(), "ParentRef", 1);
-        db()->commit(true);
-        ASSERT_EQ(parentRefs("BV"), "PR:1,?:1");
-        open("BV", [&](CLocationDialog& d) {
-            EXPECT_EQ(itemTexts(d.m_protocols), (std::vector<std::string>{gone, "PR", "PR2"}));   // sorted
-            c.act(d);
-            d.OnOK();
-            return IDOK;
-        });
-        EXPECT_EQ(parentRefs("BV"), c.after);
-    }
+    const Road roads[] = {
+        {"PARENT-REF", "BV", &CLocationDialog::m_protocols, {gone, "PR", "PR2"},
+         [&] {
+             OmxBaseVariantPtr bv(layers["BV"]);
+             while (bv->getParentRefsCount() > 0) bv->removeParentRefs(bv->getParentRefs(0).object());
+             addParent("BV", "PR", 1);
+             OmxParentRefPtr missing = bv->appendParentRefs();
+             setGone(orvadb::getReference(missing.object(), missing.object()->getClassMeta()->member("Target")));
+             orvadb::setKindValue(missing.object(), "ParentRef", 1);
+         },
+         [&] { return parentRefs("BV"); },
+         {{"kept", [](CListCtrl&) {}, "PR:1,?:1"},
+          {"unticked", [&](CListCtrl& l) { tick(l, gone, false); }, "PR:1"},
+          {"chosen anew", [&](CListCtrl& l) {
+               tick(l, gone, false);
+               tick(l, "PR2");
+           }, "PR:1,PR2:1"}}},
+        {"IMPORT-REF", "BV", &CLocationDialog::m_imports, {gone, "ESD1", "ESD2"},
+         [&] {
+             if (parentRefs("BV").empty()) addParent("BV", "PR", 1);
+             auto* bv = omxCast<OmxDiagLayer>(layers["BV"].get());
+             while (bv->getImportRefsCount() > 0) bv->removeImportRefs(0);
+             bv->addImportRefs(layers["ESD1"].get());
+             bv->addImportRefs(layers["ESD1"].get());
+             const orvadb::MemberMeta* m = bv->getClassMeta()->member("ImportRefs");
+             setGone(orvadb::getReferenceAt(bv, m, 1));
+         },
+         [&] { return imports("BV"); },
+         {{"kept", [](CListCtrl&) {}, "ESD1,?"},
+          {"unticked", [&](CListCtrl& l) { tick(l, gone, false); }, "ESD1"},
+          {"chosen anew", [&](CListCtrl& l) {
+               tick(l, gone, false);
+               tick(l, "ESD2");
+           }, "ESD1,ESD2"}}},
+        {"COMPARAM-SPEC-REF", "PR", &CLocationDialog::m_specs, {gone, "CS_A", "CS_B"},
+         [&] {
+             auto* pr = omxCast<OmxProtocol>(layers["PR"].get());
+             setGone(orvadb::getReference(pr, pr->getClassMeta()->member("ComparamSpecRef")));
+         },
+         [&] {
+             auto* pr = omxCast<OmxProtocol>(layers["PR"].get());
+             ODBObjectPtr spec = pr->getComparamSpecRefTarget();
+             return spec ? u8(spec->getShortName()) : u8(CRefEdit::fieldText(orvadb::getReference(pr, pr->getClassMeta()->member("ComparamSpecRef")).get()));
+         },
+         // The rule of exactly one spec leaves no unticking alone.
+         {{"kept", [](CListCtrl&) {}, gone},
+          {"chosen anew", [&](CListCtrl& l) {
+               tick(l, gone, false);
+               tick(l, "CS_B");
+           }, "CS_B"}}},
+    };
+    for (const Road& road : roads)
+        for (const Step& step : road.steps) {
+            SCOPED_TRACE(std::string(road.name) + ", " + step.name);
+            road.make();
+            db()->commit(true);
+            const std::string before = road.state();
+            const uint32_t undo = db()->getUndoCount();
+            open(road.layer, [&](CLocationDialog& d) {
+                CListCtrl& list = d.*road.list;
+                EXPECT_EQ(itemTexts(list), road.shown);
+                EXPECT_TRUE(list.GetCheck(static_cast<int>(std::find(road.shown.begin(), road.shown.end(), gone) - road.shown.begin())));
+                step.act(list);
+                d.OnOK();
+                return IDOK;
+            });
+            EXPECT_EQ(road.state(), step.after);
+            db()->commit(true);
+            if (before != step.after) {
+                // One step, and its undo brings the reference back.
+                EXPECT_EQ(db()->getUndoCount(), undo + 1);
+                db()->undo();
+                EXPECT_EQ(road.state(), before);
+            }
+        }
 }
