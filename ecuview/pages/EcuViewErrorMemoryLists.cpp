@@ -31,13 +31,19 @@ const char* kindOfRowClass(DbObjectClass cls) {
     }
 }
 
-// The environment data of a description: its own, then those it references.
-std::vector<ODBObjectPtr> envDataOf(OmxEnvDataDesc* description) {
+// The environment data a description holds itself.
+std::vector<ODBObjectPtr> ownEnvDataOf(OmxEnvDataDesc* description) {
     std::vector<ODBObjectPtr> out;
-    if (!description) return out;
-    if (OmxEnvDatasPtr own = description->getEnvDatas())
+    if (OmxEnvDatasPtr own = description ? description->getEnvDatas() : OmxEnvDatasPtr())
         for (uint32_t i = 0; i < own->getEnvDatasCount(); ++i)
             if (auto e = own->getEnvDatas(i)) out.emplace_back(e.object());
+    return out;
+}
+
+// The environment data of a description: its own, then those it references.
+std::vector<ODBObjectPtr> envDataOf(OmxEnvDataDesc* description) {
+    std::vector<ODBObjectPtr> out = ownEnvDataOf(description);
+    if (!description) return out;
     for (uint32_t i = 0; i < description->getEnvDataRefsCount(); ++i)
         if (ODBObjectPtr e = description->getEnvDataRefsTarget(i)) out.push_back(e);
     return out;
@@ -237,8 +243,7 @@ void CEcuViewDtcControl::onReload() {
 
 void CEcuViewDtcRefControl::fillFromParent(OmxDtcsPtr dtcs) {
     m_dtcs = dtcs;
-    for (uint32_t i = 0; m_dtcs && i < m_dtcs->getDtcRefsCount(); ++i)
-        if (ODBObjectPtr dtc = m_dtcs->getDtcRefsTarget(i)) setRowForObject(dtc.get(), kEcuRowOwn);
+    addReferenceRows(*this, m_dtcs.object(), "DtcRefs", kEcuRowOwn);
 }
 
 void CEcuViewDtcRefControl::onReload() {
@@ -290,7 +295,8 @@ CEcuViewEnvDataDescControl::~CEcuViewEnvDataDescControl() { m_description = OmxE
 
 void CEcuViewEnvDataDescControl::fillFromParent(OmxEnvDataDescPtr description) {
     m_description = description;
-    for (ODBObjectPtr& data : envDataOf(m_description.get())) setRowForObject(data.get(), kEcuRowOwn);
+    for (ODBObjectPtr& data : ownEnvDataOf(m_description.get())) setRowForObject(data.get(), kEcuRowOwn);
+    addReferenceRows(*this, m_description.object(), "EnvDataRefs", kEcuRowOwn);
 }
 
 ODBObjectPtr CEcuViewEnvDataDescControl::getCellObject(ODBObject* rowObject, int columnId) {

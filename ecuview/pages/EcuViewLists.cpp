@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/orvadb/layers.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/omx.h"
 
 IMPLEMENT_DYNAMIC(CEcuViewDiagnosticServiceControl, CEditListControl)
@@ -26,6 +27,22 @@ using namespace ecuviewlists;
 void deleteRowsLastToFirst(CEditListControl& list) {
     if (!list.GetSafeHwnd()) return;
     for (int r = list.GetItemCount() - 1; r >= 0; --r) list.deleteRow(r, false);
+}
+
+void addReferenceRows(CEditListControl& list, ODBObject* owner, std::string_view member, int state) {
+    const orvadb::MemberMeta* m = owner ? owner->getClassMeta()->member(member) : nullptr;
+    if (!m) return;
+    for (uint32_t i = 0; i < orvadb::getReferenceCount(owner, m); ++i) {
+        const ODBReferencePtr holder = orvadb::getReferenceAt(owner, m, i);
+        if (!holder) continue;
+        // getTarget gives the target with a reference, which the handle adopts.
+        if (const ODBObjectPtr target(holder->getTarget(), false); target) {
+            list.setRowForObject(target.get(), state);
+        } else if (holder->getState() == ODBReference::Unresolved) {
+            list.markUnresolved(list.setRowForObject(nullptr, state, nullptr, true), holder);
+            if (!list.isSortDisabled() && list.GetSafeHwnd()) list.sortByColumn(list.getSortColumn(), false);
+        }
+    }
 }
 
 // ---- services of a functional unit
@@ -98,7 +115,12 @@ void CEcuViewComParameterControl::fillFromParent(ODBObjectPtr variant) {
     m_variant = variant;
     auto addAll = [this](const auto& layer) {
         for (uint32_t i = 0; i < layer->getComparamRefsCount(); ++i)
-            if (auto ref = layer->getComparamRefs(i)) setRowForObject(ref.object(), kEcuRowOwn);
+            if (auto ref = layer->getComparamRefs(i)) {
+                const int row = setRowForObject(ref.object(), kEcuRowOwn);
+                // A comparam that is not found: the row shows the reference, to be chosen again or deleted.
+                const ODBReferencePtr holder = orvadb::getReference(ref.object(), ref.object()->getClassMeta()->member("Target"));
+                if (holder && holder->getState() == ODBReference::Unresolved) markUnresolved(row, holder);
+            }
     };
     if (OmxBaseVariantPtr bv{m_variant}) addAll(bv);
     else if (OmxEcuVariantPtr ev{m_variant}) addAll(ev);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,10 @@ constexpr int kEcuRowOwn = 1, kEcuRowInherited = 2;
 
 // Deletes every row from the last to the first without naming a new current row.
 void deleteRowsLastToFirst(CEditListControl& list);
+// The entries of the list of references member of owner, with state: each target, or, where a
+// reference resolves to nothing, a row that shows that reference so that it can be chosen again
+// or deleted.
+void addReferenceRows(CEditListControl& list, ODBObject* owner, std::string_view member, int state);
 
 // ---- service side
 

@@ -37,6 +37,10 @@ inline std::multiset<std::string> rowsOf(CEditListControl& list) {
 // texts.
 void chooseFirstOffered(kelmot::test::PromptScript& script, std::string& title, std::string* chosen = nullptr);
 
+// Scripts the next reference dialog: notes its title, selects the first leaf whose text starts
+// with the given one (any leaf for "") and confirms.
+void pickInSelection(kelmot::test::PromptScript& script, const std::string& leaf, std::string& title);
+
 // The profile the lists and the rule-set choice read.
 struct PagesApp : CWinApp {
     PagesApp() : CWinApp(u"JQV Kelmot") { SetRegistryKey(u"Corvane\\JQV9"); }

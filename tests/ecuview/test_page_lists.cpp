@@ -1,5 +1,7 @@
 // What the task pages' lists hold: rows and states by side, the cells' objects, the SD check's
 // icons and the table rows by identity.
+#include <algorithm>
+
 #include "appconfig/settings.h"
 #include "ecuview/pages/EcuViewDiagServiceDialog.h"
 #include "ecuview/pages/EcuViewEnvDataPages.h"
@@ -10,6 +12,7 @@
 #include "editors/special/SpecialTexts.h"
 #include "editors/typed/TypedValue.h"
 #include "page_fixture.h"
+#include "refselect/resources/resource.h"
 
 namespace ecupagetest {
 namespace listfills {
@@ -182,11 +185,14 @@ TEST_F(ListFills, CellsShowTheRelatedObjectsAndFallBackToTheRow) {
     ASSERT_TRUE(variant);
     CEditListControl& comparams = variant->comparamList();
     ASSERT_EQ(comparams.GetItemCount(), 2);
+    std::multiset<std::string> names;
     for (int r = 0; r < 2; ++r) {
-        EXPECT_EQ(u8(comparams.GetItemText(r, 0)), "") << r;   // unresolved: the reference itself, no name
+        names.insert(u8(comparams.GetItemText(r, 0)));   // no target: the reference itself, no name
         EXPECT_EQ(u8(comparams.GetItemText(r, 2)), "") << r;
         EXPECT_EQ(u8(comparams.GetItemText(r, 4)), "") << r;   // "Bus" stays empty
     }
+    // One that leads nowhere is shown as a reference field shows it.
+    EXPECT_EQ(names, (std::multiset<std::string>{"", "->   NOWHERE (unresolved)"}));
 
     auto* group = show<CEcuViewDtcGroupDlg>(m.evDtcs.object());
     ASSERT_TRUE(group);
@@ -266,8 +272,9 @@ TEST_F(ListFills, ADeletedEnvDatasTakesItsAdjacentRowsAndADeletedEnvironmentData
 
     auto* other = show<CEcuViewEnvDataDescDlg>(m.evDesc2.object());
     ASSERT_TRUE(other);
-    // E1 went with the ENV-DATAS above: its reference leads nowhere now.
-    ASSERT_EQ(other->envDataList().GetItemCount(), 0);
+    // E1 went with the ENV-DATAS above: its reference leads nowhere now, and its row says so.
+    ASSERT_EQ(rowsOf(other->envDataList()), Rows({"?:1"}));
+    m.evDesc2->removeEnvDataRefs(0);
     // A deleted row object leaves no row either.
     name(evDict->appendEnvDatas().object(), "E3");
     OmxEnvDataPtr e3 = evDict->getEnvDatas(evDict->getEnvDatasCount() - 1);
@@ -509,3 +516,154 @@ TEST_F(TableRows, CodedKeysAsHexadecimalAndThroughATextTableKeyDop) {
 }  // namespace tablerows
 }  // namespace ecupagetest
 
+
+namespace ecupagetest {
+namespace listfills {
+
+// Every ECU-view list of references shows a reference that resolves to nothing as a reference
+// field shows it; Del removes it and Enter chooses its target again through the page's New, each
+// one step; a cancelled choice changes nothing.
+TEST_F(ListFills, UnresolvedReferencesAreListedAndCanBeDeletedOrChosenAgain) {
+    const std::string gone = "->   GONE.id (unresolved)";
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    name(subset.object(), "SUB");
+    name(subset->appendComparams().object(), "CP_X");
+    // A protocol of the base variant offers the subset's comparams.
+    OmxComparamSpecPtr spec = root()->appendComparamSpecs();
+    name(spec.object(), "CS");
+    OmxProtStackPtr stack = spec->appendProtStacks();
+    name(stack.object(), "PS");
+    stack->addComparamSubsetRefs(subset.object());
+    OmxProtocolPtr protocol = container->appendProtocols();
+    name(protocol.object(), "PR");
+    protocol->setComparamSpecRefTarget(spec.object());
+    OmxParentRefPtr parent = bv->appendParentRefs();
+    parent->setTargetTarget(protocol.object());
+    // A DTC of another set, which the set of DTCs may reference.
+    OmxDtcDopPtr other = evDict->appendDtcDops();
+    name(other.object(), "Other");
+    name(other->getOrCreateDtcs()->appendDtcs().object(), "T1");
+    db()->commit(true);
+    // "name" of each entry of a list of references, "?" where it leads nowhere, "-" where empty.
+    auto entryText = [](const ODBReferencePtr& holder) {
+        ODBObjectPtr target(holder ? holder->getTarget() : nullptr, false);
+        if (target) return u8m(target->getShortName());
+        return std::string(holder && holder->getState() == ODBReference::Unresolved ? "?" : "-");
+    };
+    auto refList = [entryText](ODBObject* owner, const char* member) {
+        const orvadb::MemberMeta* m = owner->getClassMeta()->member(member);
+        std::string out;
+        for (uint32_t i = 0; i < orvadb::getReferenceCount(owner, m); ++i)
+            out += (out.empty() ? "" : ",") + entryText(orvadb::getReferenceAt(owner, m, i));
+        return out;
+    };
+    auto comparams = [this, entryText] {
+        std::string out;
+        for (uint32_t i = 0; i < ev->getComparamRefsCount(); ++i) {
+            ODBObject* ref = ev->getComparamRefs(i).object();
+            out += (out.empty() ? "" : ",") + entryText(orvadb::getReference(ref, ref->getClassMeta()->member("Target")));
+        }
+        return out;
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> make;   // the unresolved entry, GONE.id
+        std::function<CEditListControl*()> list;
+        std::function<std::string()> entries;
+        std::string withGone, deleted;
+    };
+    const Road roads[] = {
+        {"DTC-REFS of a set of DTCs",
+         [&] {
+             OmxDtcsPtr dtcs = m.evDtcs->getDtcs();
+             dtcs->addDtcRefs(m.d1.object());
+             orvadb::getReferenceAt(dtcs.object(), dtcs->getClassMeta()->member("DtcRefs"), 1)->setOdxLink(u"GONE.id");
+         },
+         [&]() -> CEditListControl* {
+             auto* p = show<CEcuViewDtcGroupDlg>(m.evDtcs.object());
+             return p ? &p->dtcRefList() : nullptr;
+         },
+         [&] { return refList(m.evDtcs->getDtcs().object(), "DtcRefs"); }, "B1,?", "B1"},
+        {"ENV-DATA-REFS of an environment data description",
+         [&] {
+             m.evDesc2->addEnvDataRefs(m.e2.object());
+             orvadb::getReferenceAt(m.evDesc2.object(), m.evDesc2->getClassMeta()->member("EnvDataRefs"), 1)->setOdxLink(u"GONE.id");
+         },
+         [&]() -> CEditListControl* {
+             auto* p = show<CEcuViewEnvDataDescDlg>(m.evDesc2.object());
+             return p ? &p->envDataList() : nullptr;
+         },
+         [&] { return refList(m.evDesc2.object(), "EnvDataRefs"); }, "E1,?", "E1"},
+        {"COMPARAM-REFS of a variant",
+         [&] { ev->getComparamRefs(0)->getTarget()->setOdxLink(u"GONE.id"); },
+         [&]() -> CEditListControl* {
+             auto* p = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
+             return p ? &p->comparamList() : nullptr;
+         },
+         comparams, "?,-", "-"},
+    };
+    auto goneRow = [&](CEditListControl& list) {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (u8(list.GetItemText(r, 0)) == gone) return r;
+        return -1;
+    };
+    auto undoAndReload = [&](const Road& road, CEditListControl& list) {
+        db()->undo();
+        manager.notifyReload();
+        EXPECT_EQ(road.entries(), road.withGone);
+        EXPECT_GE(goneRow(list), 0);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        road.make();
+        db()->commit(true);
+        ASSERT_EQ(road.entries(), road.withGone);
+        CEditListControl* list = road.list();
+        ASSERT_TRUE(list);
+        if (goneRow(*list) < 0) {
+            ADD_FAILURE() << "not listed";
+            continue;
+        }
+
+        // Del: the reference goes, in one step that Ctrl+Z takes back.
+        uint32_t before = undoCount();
+        focusRows(*list, {goneRow(*list)});
+        kelmot::test::pressKey(list, Qt::Key_Delete);
+        db()->commit(true);
+        EXPECT_EQ(road.entries(), road.deleted);
+        EXPECT_LT(goneRow(*list), 0);
+        EXPECT_EQ(undoCount(), before + 1);
+        undoAndReload(road, *list);
+
+        // Enter with the choice cancelled: nothing changes.
+        before = undoCount();
+        {
+            kelmot::test::PromptScript script;
+            script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, IDCANCEL);
+            focusRows(*list, {goneRow(*list)});
+            kelmot::test::pressKey(list, Qt::Key_Return);
+        }
+        db()->commit(true);
+        EXPECT_EQ(road.entries(), road.withGone);
+        EXPECT_EQ(undoCount(), before);
+
+        // Enter with a target chosen: it takes the entry's place, in one step.
+        std::string title;
+        {
+            kelmot::test::PromptScript script;
+            pickInSelection(script, "", title);
+            focusRows(*list, {goneRow(*list)});
+            kelmot::test::pressKey(list, Qt::Key_Return);
+        }
+        db()->commit(true);
+        const std::string after = road.entries();
+        EXPECT_EQ(after.find('?'), std::string::npos) << after;
+        EXPECT_EQ(std::count(after.begin(), after.end(), ','), std::count(road.withGone.begin(), road.withGone.end(), ','));
+        EXPECT_LT(goneRow(*list), 0);
+        EXPECT_EQ(undoCount(), before + 1);
+        undoAndReload(road, *list);
+    }
+}
+
+}  // namespace listfills
+}  // namespace ecupagetest

@@ -587,33 +587,6 @@ TEST_F(EcuPages, ADtcOutsideADtcDopShowsNoSourceAndEmptyLists) {
 
 // ---- reference lists
 
-// Scripts the next reference dialog: notes its title, selects the first leaf whose text starts
-// with the given one (any leaf for "") and confirms.
-void pickInSelection(PromptScript& script, const std::string& leaf, std::string& title) {
-    script.dialog(kelmot::refselect::IDD_SELECT_REFERENCE, [leaf, &title](CDialog& d) {
-        CString t;
-        d.GetWindowText(t);
-        title = u8(t);
-        CTreeCtrl& tree = dynamic_cast<SelectReferenceDlg&>(d).tree();
-        std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
-            for (; item; item = tree.GetNextSiblingItem(item)) {
-                if (!tree.ItemHasChildren(item) && tree.GetParentItem(item) && u8(tree.GetItemText(item)).rfind(leaf, 0) == 0)
-                    return item;
-                // A folder makes its items when it is first opened.
-                if (tree.ItemHasChildren(item) && !tree.GetChildItem(item)) tree.Expand(item, TVE_EXPAND);
-                if (HTREEITEM below = find(tree.GetChildItem(item))) return below;
-            }
-            return nullptr;
-        };
-        HTREEITEM item = find(tree.GetRootItem());
-        EXPECT_TRUE(item) << "no leaf " << leaf;
-        if (!item) return IDCANCEL;
-        tree.SelectItem(item);
-        if (CWnd* ok = d.GetDlgItem(IDOK)) ok->SendMessage(BM_CLICK);
-        return -1;
-    });
-}
-
 TEST_F(EcuPages, ReferenceListsAddTheChosenElementAndDeleteOnlyTheReference) {
     OmxDtcDopPtr group = evDict->appendDtcDops(), other = evDict->appendDtcDops();
     name(group.object(), "Group");
