@@ -13,6 +13,7 @@
 #include "lists/EditListControl.h"
 #include "lists/GridInstances.h"
 #include "lists/HandleCSV.h"
+#include "lists/ReferenceLists.h"
 #include "hub/NavigatorTrees.h"
 #include "platform/mfc/afxres.h"
 #include "platform/orvadb/meta.h"
@@ -215,11 +216,7 @@ uint32_t entryCount(const ODBReferencePtr& holder) {
 
 bool removeEntry(const ODBReferencePtr& holder) {
     if (ODBObject* item = holdingItem(holder)) return orvadb::removeObject(item);
-    ODBObject* owner = holder->getOwner();
-    const orvadb::MemberMeta* m = holder->getMember();
-    for (uint32_t i = 0; i < orvadb::getReferenceCount(owner, m); ++i)
-        if (orvadb::getReferenceAt(owner, m, i).get() == holder.get()) return orvadb::removeReferenceAt(owner, m, i);
-    return false;
+    return removeFromReferenceList(holder.get());
 }
 
 // The entry at index of the collection that holds the reference, as a reference, and the removal

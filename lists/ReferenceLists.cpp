@@ -112,3 +112,39 @@ void appendReferenceCells(ODBReferencePtr reference, CStringArray& texts) {
     texts.Add(textOf(target->getDescription().object()));
     texts.Add(CString(u"OdxLink"));
 }
+
+bool removeFromReferenceList(ODBReference* holder) {
+    ODBObject* owner = holder ? holder->getOwner() : nullptr;
+    const orvadb::MemberMeta* m = owner ? holder->getMember() : nullptr;
+    if (!m || m->kind != orvadb::MemberKind::RefList) return false;
+    for (uint32_t i = 0; i < orvadb::getReferenceCount(owner, m); ++i)
+        if (orvadb::getReferenceAt(owner, m, i).get() == holder) return orvadb::removeReferenceAt(owner, m, i);
+    return false;
+}
+
+void UnresolvedCheckRows::add(CListCtrl& list, ODBReferencePtr holder) {
+    if (!holder || holder->getState() != ODBReference::Unresolved) return;
+    const int item = list.InsertItem(list.GetItemCount(), CRefEdit::fieldText(holder.get()));
+    if (item < 0) return;
+    list.SetItemData(item, reinterpret_cast<DWORD_PTR>(holder.get()));
+    list.SetCheck(item, TRUE);
+    m_references.push_back(std::move(holder));
+}
+
+ODBReference* UnresolvedCheckRows::of(const CListCtrl& list, int item) const {
+    const DWORD_PTR data = list.GetItemData(item);
+    for (const ODBReferencePtr& holder : m_references)
+        if (reinterpret_cast<DWORD_PTR>(holder.get()) == data) return holder.get();
+    return nullptr;
+}
+
+bool UnresolvedCheckRows::anyTicked(const CListCtrl& list) const {
+    for (int item = 0; item < list.GetItemCount(); ++item)
+        if (list.GetCheck(item) && of(list, item)) return true;
+    return false;
+}
+
+void UnresolvedCheckRows::removeUnticked(const CListCtrl& list) const {
+    for (int item = 0; item < list.GetItemCount(); ++item)
+        if (ODBReference* holder = of(list, item); holder && !list.GetCheck(item)) removeFromReferenceList(holder);
+}

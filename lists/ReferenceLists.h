@@ -2,6 +2,8 @@
 // and the list's map keeps every listed reference alive until the host clears the list.
 #pragma once
 
+#include <vector>
+
 #include "lists/EditListControl.h"
 
 template <>
@@ -30,3 +32,24 @@ void fillReferenceKindRows(CReferenceListControl& list, ODBObjectPtr modeInfo);
 // Short name, long name, description and "SnRef"/"OdxLink" of one reference; a link whose
 // target cannot be reached shows as a reference field shows it; nothing for any other kind.
 void appendReferenceCells(ODBReferencePtr reference, CStringArray& texts);
+
+// Removes holder from the list of references (a RefList member) of its owner; false when it
+// stands in none.
+bool removeFromReferenceList(ODBReference* holder);
+
+// The rows of a check-box list that stand for references resolving to nothing: each ticked and
+// shown as a reference field shows it, its item data marking it. Unticked, the reference goes.
+class UnresolvedCheckRows {
+public:
+    // Appends the row for holder when it is unresolved.
+    void add(CListCtrl& list, ODBReferencePtr holder);
+    // The reference of that row; null for the row of a candidate.
+    ODBReference* of(const CListCtrl& list, int item) const;
+    // Whether a row of such a reference is ticked.
+    bool anyTicked(const CListCtrl& list) const;
+    // Removes the references of the unticked rows from their lists of references.
+    void removeUnticked(const CListCtrl& list) const;
+
+private:
+    std::vector<ODBReferencePtr> m_references;   // kept alive while the rows show them
+};

@@ -261,24 +261,7 @@ void CLocationDialog::enableLists() {
 }
 
 ODBObject* CLocationDialog::itemObject(const CListCtrl& list, int item) const {
-    return unresolvedOf(list, item) ? nullptr : reinterpret_cast<ODBObject*>(list.GetItemData(item));
-}
-
-ODBReference* CLocationDialog::unresolvedOf(const CListCtrl& list, int item) const {
-    const auto data = list.GetItemData(item);
-    for (const ODBReferencePtr& holder : m_unresolved)
-        if (reinterpret_cast<DWORD_PTR>(holder.get()) == data) return holder.get();
-    return nullptr;
-}
-
-void CLocationDialog::showUnresolvedReference(CListCtrl& list, ODBReferencePtr holder) {
-    if (!holder || holder->getState() != ODBReference::Unresolved) return;
-    const int item = list.InsertItem(list.GetItemCount(), CRefEdit::fieldText(holder.get()));
-    if (item < 0) return;
-    // The row holds the reference itself, kept alive by the dialog.
-    list.SetItemData(item, reinterpret_cast<DWORD_PTR>(holder.get()));
-    list.SetCheck(item, TRUE);
-    m_unresolved.push_back(std::move(holder));
+    return m_unresolved.of(list, item) ? nullptr : reinterpret_cast<ODBObject*>(list.GetItemData(item));
 }
 
 int CLocationDialog::findItem(CListCtrl& list, ODBObject* object) const {
@@ -340,7 +323,7 @@ void CLocationDialog::checkComparamSpecAndImports() {
             const int item = findItem(m_specs, spec.get());
             if (item >= 0) m_specs.SetCheck(item, TRUE);
         } else {
-            showUnresolvedReference(m_specs, orvadb::getReference(protocol, protocol->getClassMeta()->member("ComparamSpecRef")));
+            m_unresolved.add(m_specs, orvadb::getReference(protocol, protocol->getClassMeta()->member("ComparamSpecRef")));
         }
     }
     auto* layer = omxCast<OmxDiagLayer>(m_layer.object());
@@ -352,7 +335,7 @@ void CLocationDialog::checkComparamSpecAndImports() {
             const int item = findItem(m_imports, shared.get());
             if (item >= 0) m_imports.SetCheck(item, TRUE);
         } else {
-            showUnresolvedReference(m_imports, orvadb::getReferenceAt(layer, imports, i));
+            m_unresolved.add(m_imports, orvadb::getReferenceAt(layer, imports, i));
         }
 }
 
@@ -587,9 +570,7 @@ void CLocationDialog::addCheckedParents(CListCtrl& list) {
 void CLocationDialog::applyComparamSpecAndImportRefs() {
     if (auto* protocol = omxCast<OmxProtocol>(m_layer.object())) {
         // A ticked reference to nothing stays as it is (the rules let it be the one ticked).
-        bool keep = false;
-        for (int i = 0; i < m_specs.GetItemCount(); ++i) keep = keep || (m_specs.GetCheck(i) && unresolvedOf(m_specs, i));
-        if (!keep) protocol->setComparamSpecRefTarget(nullptr);
+        if (!m_unresolved.anyTicked(m_specs)) protocol->setComparamSpecRefTarget(nullptr);
         for (int i = 0; i < m_specs.GetItemCount(); ++i)
             if (m_specs.GetCheck(i))
                 if (ODBObject* spec = itemObject(m_specs, i); spec && spec->cast(kComparamSpec))
@@ -597,15 +578,7 @@ void CLocationDialog::applyComparamSpecAndImportRefs() {
     }
     auto* layer = omxCast<OmxDiagLayer>(m_layer.object());
     if (!layer) return;
-    // Unticked references to nothing go first, found by their holder.
-    const orvadb::MemberMeta* imports = layer->getClassMeta()->member("ImportRefs");
-    for (int item = 0; item < m_imports.GetItemCount(); ++item)
-        if (ODBReference* holder = unresolvedOf(m_imports, item); holder && !m_imports.GetCheck(item))
-            for (uint32_t i = 0; i < layer->getImportRefsCount(); ++i)
-                if (orvadb::getReferenceAt(layer, imports, i).get() == holder) {
-                    layer->removeImportRefs(i);
-                    break;
-                }
+    m_unresolved.removeUnticked(m_imports);
     for (int item = 0; item < m_imports.GetItemCount(); ++item) {
         ODBObject* shared = itemObject(m_imports, item);
         shared = shared ? shared->cast(kSharedData) : nullptr;

@@ -8,6 +8,7 @@
 #include "editors/DialogBases.h"
 #include "editors/reference/SpecialRefs.h"
 #include "hub/DbView.h"
+#include "lists/ReferenceLists.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/dlgalign.h"
@@ -59,11 +60,7 @@ protected:
     // reference field shows it; unticked, OK removes the PARENT-REF.
     void showUnresolvedParents();
     void checkComparamSpecAndImports();
-    // An IMPORT-REF or the COMPARAM-SPEC-REF that resolves to nothing: a ticked row of its list,
-    // shown as a reference field shows it; unticked, OK removes the reference.
-    void showUnresolvedReference(CListCtrl& list, ODBReferencePtr holder);
-    // The reference of such a row, null for the row of a candidate.
-    ODBReference* unresolvedOf(const CListCtrl& list, int item) const;
+
     void showKindControls();
     void addGroupLayout();
 
@@ -86,7 +83,9 @@ protected:
     DbObjectClass m_kind = 0;
     bool m_readOnly = false;
     std::vector<ODBObjectPtr> m_candidates;
-    std::vector<ODBReferencePtr> m_unresolved;
+    // An IMPORT-REF or the COMPARAM-SPEC-REF that resolves to nothing: a ticked row of its list;
+    // an unticked IMPORT-REF goes on OK.
+    UnresolvedCheckRows m_unresolved;
     CDlgAlign m_layout;
     HICON m_icon = nullptr;
     MString m_savedShortName, m_savedLongName, m_savedLongNameTi, m_savedDescription, m_savedDescriptionTi;

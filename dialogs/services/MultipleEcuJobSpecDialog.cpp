@@ -7,6 +7,7 @@
 #include "panels/ElementPage.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "panels/resources/panel_resource.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 
 IMPLEMENT_DYNAMIC(CMultipleEcuJobSpecDialog, CDialog)
@@ -75,6 +76,10 @@ BOOL CMultipleEcuJobSpecDialog::OnInitDialog() {
     }
     for (int i = 0; i < m_layers.GetItemCount(); ++i)
         m_layers.SetCheck(i, importIndex(reinterpret_cast<ODBObject*>(m_layers.GetItemData(i))) >= 0);
+    if (m_spec)
+        for (uint32_t i = 0; i < m_spec->getImportRefsCount(); ++i)
+            if (!m_spec->getImportRefsTarget(i))
+                m_unresolved.add(m_layers, orvadb::getReferenceAt(m_spec.object(), m_spec->getClassMeta()->member("ImportRefs"), i));
 
     if (CImageList* images = getElementImageList())
         if (!m_icon && (m_icon = images->ExtractIcon(getElementImageIndex(kSpecClass)))) SetIcon(m_icon, FALSE);
@@ -108,8 +113,9 @@ int CMultipleEcuJobSpecDialog::importIndex(ODBObject* layer) const {
 
 void CMultipleEcuJobSpecDialog::applyImportReferences() {
     if (!m_spec) return;
+    m_unresolved.removeUnticked(m_layers);
     for (int i = 0; i < m_layers.GetItemCount(); ++i) {
-        auto* layer = reinterpret_cast<ODBObject*>(m_layers.GetItemData(i));
+        auto* layer = m_unresolved.of(m_layers, i) ? nullptr : reinterpret_cast<ODBObject*>(m_layers.GetItemData(i));
         if (!layer) continue;
         const int at = importIndex(layer);
         if (m_layers.GetCheck(i) && at < 0) m_spec->addImportRefs(layer);

@@ -6,6 +6,7 @@
 
 #include "editors/DialogBases.h"
 #include "hub/DbView.h"
+#include "lists/ReferenceLists.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/orvadb/omx.h"
 #include "platform/pavlet/dlgalign.h"
@@ -27,6 +28,8 @@ public:
 
     CListCtrl m_layers;
     std::vector<OmxDiagLayerPtr> m_sharedData;
+    // IMPORT-REFs that resolve to nothing: ticked rows; unticked, OK removes them.
+    UnresolvedCheckRows m_unresolved;
 
 protected:
     afx_msg void OnSize(UINT type, int cx, int cy);

@@ -11,6 +11,7 @@
 
 #include "dialogs/services/LibraryDialog.h"
 #include "dialogs/services/MultipleEcuJobSpecDialog.h"
+#include "platform/orvadb/meta.h"
 #include "dialogs/services/SingleECUJobDialog.h"
 #include "dialogs/services/resources/job_resource.h"
 #include "platform/mfc/afxprompt.h"
@@ -476,6 +477,59 @@ TEST_F(SpecDialog, ChecksTheImportedLayersAndAppliesTheChecksOnlyOnOK) {
         // Back to one import for the next case.
         while (spec->getImportRefsCount() > 1) spec->removeImportRefs(1);
         db()->commit(true);
+    }
+}
+
+// An IMPORT-REF whose layer is missing stands ticked, shown as a reference field shows it: kept,
+// unticked (deleted, one step) or replaced by another tick.
+TEST_F(SpecDialog, AnImportThatResolvesToNothingIsShownTickedAndCanBeDroppedOrChosenAnew) {
+    const std::string gone = "->   GONE.id (unresolved)";
+    auto imports = [&] {
+        std::string out;
+        for (uint32_t i = 0; i < spec->getImportRefsCount(); ++i) {
+            ODBObjectPtr target = spec->getImportRefsTarget(i);
+            out += (out.empty() ? "" : ",") + (target ? u8(CString(target->getShortName().c_str())) : std::string("?"));
+        }
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> ticks;
+        std::string after;
+    };
+    const Step steps[] = {
+        {"kept", {}, "ESD_C,?"},
+        {"unticked", {{gone, false}}, "ESD_C"},
+        {"chosen anew", {{gone, false}, {"ESD_A", true}}, "ESD_C,ESD_A"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        while (spec->getImportRefsCount() > 1) spec->removeImportRefs(1);
+        spec->addImportRefs(imported.object());
+        orvadb::getReferenceAt(spec.object(), spec->getClassMeta()->member("ImportRefs"), 1)->setOdxLink(u"GONE.id");
+        db()->commit(true);
+        const uint32_t undo = db()->getUndoCount();
+        PromptScript script;
+        std::vector<std::string> ticked;
+        script.dialog(2947, [&](CDialog& d) {
+            auto& dlg = dynamic_cast<CMultipleEcuJobSpecDialog&>(d);
+            for (int i = 0; i < dlg.m_layers.GetItemCount(); ++i) {
+                const std::string text = u8(dlg.m_layers.GetItemText(i, 0));
+                if (dlg.m_layers.GetCheck(i)) ticked.push_back(text);
+                for (const auto& [name, on] : step.ticks)
+                    if (name == text) dlg.m_layers.SetCheck(i, on);
+            }
+            d.SendMessage(WM_COMMAND, IDOK);
+            return -1;
+        });
+        EXPECT_EQ(editMultipleEcuJobSpecModal(spec, &manager, frame), IDOK);
+        EXPECT_EQ(ticked, (std::vector<std::string>{gone, "ESD_C"}));   // sorted
+        EXPECT_EQ(imports(), step.after);
+        if (step.after != "ESD_C,?") {
+            EXPECT_EQ(db()->getUndoCount(), undo + 1);
+            db()->undo();
+            EXPECT_EQ(imports(), "ESD_C,?");
+        }
     }
 }
 
