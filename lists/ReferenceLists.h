@@ -49,6 +49,8 @@ public:
     bool anyTicked(const CListCtrl& list) const;
     // Removes the references of the unticked rows from their lists of references.
     void removeUnticked(const CListCtrl& list) const;
+    // Forgets the rows, before the list is emptied.
+    void clear() { m_references.clear(); }
 
 private:
     std::vector<ODBReferencePtr> m_references;   // kept alive while the rows show them

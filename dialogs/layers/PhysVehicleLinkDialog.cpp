@@ -3,7 +3,9 @@
 #include "dialogs/layers/ComparamFields.h"
 #include "dialogs/layers/resources/vehicle_resource.h"
 #include "hub/DbManager.h"
+#include "hub/ModelOperation.h"
 #include "panels/SnLnDescSubDlg.h"
+#include "platform/orvadb/meta.h"
 #include "panels/resources/panel_resource.h"
 
 IMPLEMENT_DYNAMIC(CPhysVehicleLinkDialog, CLinkComparamRefsPage)
@@ -157,7 +159,8 @@ ODBObject* CPhysVehicleLinkDialog::selectedConnector() const {
 }
 
 ODBObject* CPhysVehicleLinkDialog::pinOfRow(int row) const {
-    return row >= 0 && row < m_pinList.GetItemCount() ? recordObject(m_pinList.GetItemData(row)) : nullptr;
+    if (row < 0 || row >= m_pinList.GetItemCount() || m_unresolvedPins.of(m_pinList, row)) return nullptr;
+    return recordObject(m_pinList.GetItemData(row));
 }
 
 bool CPhysVehicleLinkDialog::usesPin(ODBObject* pin) const {
@@ -185,8 +188,10 @@ void CPhysVehicleLinkDialog::freeConnectorRecords() {
 void CPhysVehicleLinkDialog::freePinRecords() {
     if (!m_pinList.GetSafeHwnd()) return;
     UpdatingFlag updating(m_updating);
-    for (int i = 0; i < m_pinList.GetItemCount(); ++i) freeRecord(m_pinList.GetItemData(i));
+    for (int i = 0; i < m_pinList.GetItemCount(); ++i)
+        if (!m_unresolvedPins.of(m_pinList, i)) freeRecord(m_pinList.GetItemData(i));
     m_pinList.DeleteAllItems();
+    m_unresolvedPins.clear();
 }
 
 void CPhysVehicleLinkDialog::fillConnectorList() {
@@ -217,19 +222,24 @@ void CPhysVehicleLinkDialog::selectLinkConnector() {
 void CPhysVehicleLinkDialog::fillPinList() {
     freePinRecords();
     auto* connector = omxCast<OmxVehicleConnector>(selectedConnector());
-    if (!connector) return;
     UpdatingFlag updating(m_updating);
-    for (uint32_t p = 0; p < connector->getVehicleConnectorPinsCount(); ++p) {
+    for (uint32_t p = 0; connector && p < connector->getVehicleConnectorPinsCount(); ++p) {
         OmxVehicleConnectorPinPtr pin = connector->getVehicleConnectorPins(p);
         if (!pin) continue;
         const int row = m_pinList.InsertItem(m_pinList.GetItemCount(), CString(pin->getShortName()));
         if (row >= 0) m_pinList.SetItemData(row, newRecord(pin.object()));
     }
+    // A pin reference that resolves to nothing belongs to no connector: shown with every one.
+    if (OmxPhysicalVehicleLink* l = link())
+        for (uint32_t i = 0; i < l->getVehicleConnectorPinRefsCount(); ++i)
+            if (!l->getVehicleConnectorPinRefsTarget(i))
+                m_unresolvedPins.add(m_pinList, orvadb::getReferenceAt(l, l->getClassMeta()->member("VehicleConnectorPinRefs"), i));
 }
 
 void CPhysVehicleLinkDialog::updatePinChecks() {
     UpdatingFlag updating(m_updating);
-    for (int row = 0; row < m_pinList.GetItemCount(); ++row) m_pinList.SetCheck(row, usesPin(pinOfRow(row)));
+    for (int row = 0; row < m_pinList.GetItemCount(); ++row)
+        m_pinList.SetCheck(row, m_unresolvedPins.of(m_pinList, row) || usesPin(pinOfRow(row)));
     m_pinRefsShown = linkPinRefs();
 }
 
@@ -250,6 +260,22 @@ void CPhysVehicleLinkDialog::OnItemchangedPinList(NMHDR* header, LRESULT* result
 
 void CPhysVehicleLinkDialog::writePinOfRow(int row) {
     OmxPhysicalVehicleLink* l = link();
+    if (ODBReference* holder = m_unresolvedPins.of(m_pinList, row)) {
+        // Unticked, a reference to nothing goes, and its row with it.
+        if (l && isWritable() && !m_pinList.GetCheck(row)) {
+            bool written = false;
+            {
+                UpdatingFlag updating(m_updating);
+                written = runModelOperation([&] { requireWritten(m_manager, removeFromReferenceList(holder)); });
+            }
+            if (written) {
+                commitStep();
+                fillPinList();
+            }
+        }
+        updatePinChecks();
+        return;
+    }
     ODBObject* pin = pinOfRow(row);
     if (l && pin && isWritable()) {
         const bool checked = m_pinList.GetCheck(row) != FALSE;

@@ -8,6 +8,7 @@
 #include "dialogs/layers/LinkComparamRefsPage.h"
 #include "editors/choice/ChoiceFamilies.h"
 #include "lists/GridInstances.h"
+#include "lists/ReferenceLists.h"
 #include "panels/PanelGrids.h"
 #include "platform/mfc/afxcmn.h"
 
@@ -80,4 +81,6 @@ private:
     void freePinRecords();
     // The link's pin references as the marks last showed them.
     std::vector<ODBObjectPtr> m_pinRefsShown;
+    // Pin references that resolve to nothing: ticked rows below the connector's pins; unticked, removed.
+    UnresolvedCheckRows m_unresolvedPins;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/orvadb/meta.h"
 #include "appconfig/settings.h"
 #include "dialogs/layers/BaseValueDialog.h"
 #include "dialogs/layers/LogicalLinkDialog.h"
@@ -210,6 +211,38 @@ TEST_F(PhysLinkPageFixture, EachCheckMarkWritesExactlyItsPin) {
     manager.notifyReload();
     EXPECT_EQ(pinRefs(onBoth), "z3 a2 z1");
     EXPECT_EQ(pinMarks(*page), "a1 a2*");
+}
+
+// A pin reference that resolves to nothing stands ticked after every connector's pins, as a
+// reference field shows it; unticked, it goes in one step, and Ctrl+Z brings it back.
+TEST_F(PhysLinkPageFixture, APinReferenceThatResolvesToNothingIsShownTickedAndUntickingDeletesIt) {
+    const std::string gone = "->   GONE.id (unresolved)";
+    onZeta->addVehicleConnectorPinRefs(pinOf(zeta, u"z1").object());
+    orvadb::getReferenceAt(onZeta.object(), onZeta->getClassMeta()->member("VehicleConnectorPinRefs"), 1)->setOdxLink(u"GONE.id");
+    db()->commit(true);
+    auto refs = [&] {
+        std::string out;
+        for (uint32_t i = 0; i < onZeta->getVehicleConnectorPinRefsCount(); ++i) {
+            ODBObjectPtr target = onZeta->getVehicleConnectorPinRefsTarget(i);
+            out += (out.empty() ? "" : " ") + (target ? u8(target->getShortName()) : std::string("?"));
+        }
+        return out;
+    };
+    ASSERT_TRUE(open(onZeta.object()));
+    EXPECT_EQ(pinMarks(*page), "z1 z2* z3 " + gone + "*");
+    chooseConnector(u"Alpha");
+    EXPECT_EQ(pinMarks(*page), "a1 a2 " + gone + "*");
+    EXPECT_EQ(refs(), "z2 ?");
+    const uint32_t before = undoCount();
+    page->m_pinList.SetCheck(pinRow(*page, gone.c_str()), FALSE);
+    EXPECT_EQ(refs(), "z2");
+    EXPECT_EQ(pinMarks(*page), "a1 a2");
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_FALSE(db()->hasPendingChanges());
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(refs(), "z2 ?");
+    EXPECT_EQ(pinMarks(*page), "z1 z2* z3 " + gone + "*");
 }
 
 // Pins are told apart by what they are, not by their names: a pin named like a used pin of
