@@ -58,5 +58,6 @@ void CUnitGroupDialog::onObjectChanged(ODBObject* object) {
 
 void CUnitGroupDialog::onReload() {
     CElementPage::onReload();
-    if (m_units.GetSafeHwnd()) m_units.recompute();
+    // Rows of references to nothing come and go with the step.
+    m_units.refill();
 }

@@ -5,6 +5,7 @@
 
 #include "editors/DbControl.h"
 #include "hub/DbManager.h"
+#include "platform/orvadb/meta.h"
 #include "platform/win32/commctrl.h"
 
 OmxUnitSpecPtr currentUnitSpec(const DbManager* manager) {
@@ -52,7 +53,14 @@ void removeUnitRef(OmxUnitGroup& group, const ODBObject* unit) {
 }  // namespace
 
 void CMembershipCheckList::fill(ODBObject* element, const OmxUnitSpecPtr& spec, bool rowsAreGroups, DWORD extraStyle) {
+    if (GetSafeHwnd()) {
+        CFlagGuard quiet(refreshing);
+        DeleteAllItems();
+    }
+    m_handles.clear();
+    m_unresolved.clear();
     m_element = ODBObjectPtr(element);
+    m_spec = spec;
     m_rowsAreGroups = rowsAreGroups;
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_CHECKBOXES | extraStyle);
     if (!spec || !element) return;
@@ -68,9 +76,14 @@ void CMembershipCheckList::fill(ODBObject* element, const OmxUnitSpecPtr& spec, 
         SetItemData(at, reinterpret_cast<DWORD_PTR>(m_handles.back().get()));
         SetCheck(at, isMember(at));
     }
+    if (OmxUnitGroupPtr group{m_element}; group && !rowsAreGroups)
+        for (uint32_t i = 0; i < group->getUnitRefsCount(); ++i)
+            if (!group->getUnitRefsTarget(i))
+                m_unresolved.add(*this, orvadb::getReferenceAt(group.object(), group->getClassMeta()->member("UnitRefs"), i));
 }
 
 ODBObject* CMembershipCheckList::rowElement(int row) const {
+    if (m_unresolved.of(*this, row)) return nullptr;
     auto* handle = reinterpret_cast<ODBObjectPtr*>(GetItemData(row));
     return handle ? handle->get() : nullptr;
 }
@@ -107,9 +120,14 @@ bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, 
     }
     // The wanted pairs first: each write raises the change that recomputes the checks.
     std::vector<std::pair<OmxUnitGroupPtr, ODBObjectPtr>> add, remove;
+    std::vector<int> gone;   // unticked rows of references to nothing
     bool stale = false;
     for (int i = 0, n = GetItemCount(); i < n; ++i) {
         const int image = stateImage(GetItemState(i, LVIS_STATEIMAGEMASK));
+        if (m_unresolved.of(*this, i)) {
+            if (image == 1) gone.push_back(i);
+            continue;
+        }
         OmxUnitGroupPtr group(groupOf(i));
         ODBObject* unit = unitOf(i);
         if (!rowElement(i) || image == 0 || !group || !unit) continue;
@@ -121,22 +139,31 @@ bool CMembershipCheckList::onItemChanged(const NMLISTVIEW& change, bool& guard, 
         if (image == 1 && member) remove.emplace_back(group, ODBObjectPtr(unit));
         if (image == 2 && !member) add.emplace_back(group, ODBObjectPtr(unit));
     }
-    if (add.empty() && remove.empty()) {
+    if (add.empty() && remove.empty() && gone.empty()) {
         if (stale) recompute();
         return false;
     }
     {
         // One recomputation after all writes, not one per changed group.
         CFlagGuard writing(m_synchronising);
+        for (int row : gone) removeFromReferenceList(m_unresolved.of(*this, row));
         for (auto& [group, unit] : remove) removeUnitRef(*group, unit.get());
         for (auto& [group, unit] : add) addUnitRef(*group, unit.get());
+    }
+    {
+        CFlagGuard quiet(refreshing);
+        for (auto row = gone.rbegin(); row != gone.rend(); ++row) DeleteItem(*row);
     }
     recompute();
     return true;
 }
 
+void CMembershipCheckList::refill() {
+    if (GetSafeHwnd()) fill(m_element.get(), m_spec, m_rowsAreGroups, 0);
+}
+
 void CMembershipCheckList::recompute() {
     if (m_synchronising) return;
     CFlagGuard guard(refreshing);
-    for (int i = 0, n = GetItemCount(); i < n; ++i) SetCheck(i, rowElement(i) && isMember(i));
+    for (int i = 0, n = GetItemCount(); i < n; ++i) SetCheck(i, m_unresolved.of(*this, i) || (rowElement(i) && isMember(i)));
 }

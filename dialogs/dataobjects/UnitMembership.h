@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "lists/ReferenceLists.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/orvadb/omx.h"
 
@@ -36,6 +37,8 @@ public:
     bool onItemChanged(const NMLISTVIEW& change, bool& guard, bool writable);
     // Every row's check from the model, rows kept.
     void recompute();
+    // The rows again, from the model as it is now (after an undo or redo).
+    void refill();
 
     bool refreshing = false;
 
@@ -43,8 +46,11 @@ private:
     ODBObject* groupOf(int row) const;
     ODBObject* unitOf(int row) const;
     ODBObjectPtr m_element;
+    OmxUnitSpecPtr m_spec;
     bool m_synchronising = false;
     // The rows' handles (their item data points here): freed with the list, window or not.
     std::vector<std::unique_ptr<ODBObjectPtr>> m_handles;
+    // A group's UNIT-REFs that resolve to nothing: ticked rows after its units; unticked, they go.
+    UnresolvedCheckRows m_unresolved;
     bool m_rowsAreGroups = true;
 };

@@ -4,6 +4,7 @@
 // a unit spec, the category and the help topics.
 #include <gtest/gtest.h>
 
+#include "platform/orvadb/meta.h"
 #include "dialogs/dataobjects/UnitDialog.h"
 #include "dialogs/dataobjects/UnitGroupDialog.h"
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
@@ -234,6 +235,31 @@ TEST_F(UnitPagesFixture, UnitGroupPageChecksUnitsAndCategory) {
     EXPECT_FALSE(page->m_units.IsWindowEnabled());
     EXPECT_FALSE(page->m_category.IsWindowEnabled());
     manager.setEditBlocked(false);
+}
+
+// A UNIT-REF whose unit is missing stands ticked among the units, as a reference field shows
+// it; unticked, it goes in one step, and its undo brings the row back.
+TEST_F(UnitPagesFixture, AUnitReferenceThatResolvesToNothingIsShownTickedAndUntickingDeletesIt) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    const std::string gone = "->   GONE.id (unresolved)";
+    OmxUnitGroupPtr duration = group(u"european_duration");
+    duration->addUnitRefs(unit(u"second").object());
+    orvadb::getReferenceAt(duration.object(), duration->getClassMeta()->member("UnitRefs"), 2)->setOdxLink(u"GONE.id");
+    db()->commit(true);
+    auto* page = show<CUnitGroupDialog>(duration.object(), base);
+    ASSERT_TRUE(page);
+    CMembershipCheckList& list = page->m_units;
+    const Rows shown{gone + " [x]", "celsius [ ]", "minute [x]", "second [x]"};   // sorted
+    EXPECT_EQ(checkRows(list), shown);
+    const uint32_t before = db()->getUndoCount();
+    list.SetCheck(rowOf(list, gone.c_str()), FALSE);
+    EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute"}));
+    EXPECT_EQ(checkRows(list), (Rows{"celsius [ ]", "minute [x]", "second [x]"}));
+    EXPECT_EQ(db()->getUndoCount(), before + 1);
+    db()->undo();
+    manager.notifyReload();
+    EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute", "?"}));
+    EXPECT_EQ(checkRows(list), shown);
 }
 
 // Without a UNIT-SPEC at the location the page shows only its empty, enabled list: no names
