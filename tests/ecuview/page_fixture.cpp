@@ -117,6 +117,23 @@ CEcuViewBaseDlg* EcuPages::showElement(ODBObject* element) {
     return host()->getPage();
 }
 
+OmxComparamPtr EcuPages::offerComparam(const char* shortName) {
+    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
+    name(subset.object(), "CPS");
+    OmxComparamPtr offered = subset->appendComparams();
+    name(offered.object(), shortName);
+    OmxComparamSpecPtr spec = root()->appendComparamSpecs();
+    name(spec.object(), "CS");
+    OmxProtStackPtr stack = spec->appendProtStacks();
+    name(stack.object(), "STACK");
+    stack->addComparamSubsetRefs(subset.object());
+    OmxProtocolPtr protocol = container->appendProtocols();
+    name(protocol.object(), "PR");
+    protocol->setComparamSpecRefTarget(spec.object());
+    bv->appendParentRefs()->setTargetTarget(protocol.object());
+    return offered;
+}
+
 void EcuPages::focusRows(CEditListControl& list, std::initializer_list<int> rows) {
     list.SetFocus();
     list.clearCellSelection();

@@ -72,6 +72,8 @@ struct EcuPages : ecuhost::HostFixture {
     static void name(ODBObject* o, const char* shortName);
     OmxDiagServicePtr addService(ODBObject* layer, const char* shortName);
     OmxFunctClassPtr addUnit(ODBObject* layer, const char* shortName);
+    // A protocol above the base variant whose COMPARAM-SPEC offers one comparam of that name.
+    OmxComparamPtr offerComparam(const char* shortName);
     // Gives the list the keyboard focus with the rows selected (first row current).
     static void focusRows(CEditListControl& list, std::initializer_list<int> rows);
     std::vector<std::unique_ptr<CItemInfo>> records;

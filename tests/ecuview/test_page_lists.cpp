@@ -525,20 +525,7 @@ namespace listfills {
 // one step; a cancelled choice changes nothing.
 TEST_F(ListFills, UnresolvedReferencesAreListedAndCanBeDeletedOrChosenAgain) {
     const std::string gone = "->   GONE.id (unresolved)";
-    OmxComparamSubsetPtr subset = root()->appendComparamSubsets();
-    name(subset.object(), "SUB");
-    name(subset->appendComparams().object(), "CP_X");
-    // A protocol of the base variant offers the subset's comparams.
-    OmxComparamSpecPtr spec = root()->appendComparamSpecs();
-    name(spec.object(), "CS");
-    OmxProtStackPtr stack = spec->appendProtStacks();
-    name(stack.object(), "PS");
-    stack->addComparamSubsetRefs(subset.object());
-    OmxProtocolPtr protocol = container->appendProtocols();
-    name(protocol.object(), "PR");
-    protocol->setComparamSpecRefTarget(spec.object());
-    OmxParentRefPtr parent = bv->appendParentRefs();
-    parent->setTargetTarget(protocol.object());
+    offerComparam("CP_X");
     // A DTC of another set, which the set of DTCs may reference.
     OmxDtcDopPtr other = evDict->appendDtcDops();
     name(other.object(), "Other");

@@ -480,21 +480,7 @@ TEST_F(ServicePage, DeleteRemovesEverySelectedParameterOfItsOwnPanelWithoutAskin
 // ---- comparams
 
 TEST_F(EcuPages, ComparamNewAddsTheChosenOneAndCancelLeavesNothing) {
-    // A protocol above the base variant whose COMPARAM-SPEC offers one comparam.
-    OmxKelmotDbPtr root = manager.getDatabaseRoot();
-    OmxComparamSubsetPtr subset = root->appendComparamSubsets();
-    name(subset.object(), "CPS");
-    OmxComparamPtr offered = subset->appendComparams();
-    name(offered.object(), "CP_Timeout");
-    OmxComparamSpecPtr stacks = root->appendComparamSpecs();
-    name(stacks.object(), "CS");
-    OmxProtStackPtr stack = stacks->appendProtStacks();
-    name(stack.object(), "STACK");
-    stack->addComparamSubsetRefs(subset.object());
-    OmxProtocolPtr protocol = container->appendProtocols();
-    name(protocol.object(), "PR");
-    protocol->setComparamSpecRefTarget(stacks.object());
-    bv->appendParentRefs()->setTargetTarget(protocol.object());
+    OmxComparamPtr offered = offerComparam("CP_Timeout");
     db()->commit(true);
     auto* page = dynamic_cast<CEcuViewVariantDlg*>(showKind(kVariantItem, CString(), ev.object()));
     ASSERT_TRUE(page);

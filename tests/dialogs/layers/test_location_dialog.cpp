@@ -564,6 +564,15 @@ TEST_F(LocationDialog, AReferenceThatResolvesToNothingIsShownTickedAndCanBeDropp
         std::function<void(CListCtrl&)> act;
         std::string after;
     };
+    // Kept as it is, unticked, or unticked with another ticked instead.
+    auto keptUntickedChosen = [gone](std::string kept, std::string unticked, std::string other, std::string chosen) {
+        return std::vector<Step>{{"kept", [](CListCtrl&) {}, kept},
+                                 {"unticked", [gone](CListCtrl& l) { tick(l, gone, false); }, unticked},
+                                 {"chosen anew", [gone, other](CListCtrl& l) {
+                                      tick(l, gone, false);
+                                      tick(l, other.c_str());
+                                  }, chosen}};
+    };
     struct Road {
         const char* name;
         const char* layer;
@@ -584,12 +593,7 @@ TEST_F(LocationDialog, AReferenceThatResolvesToNothingIsShownTickedAndCanBeDropp
              orvadb::setKindValue(missing.object(), "ParentRef", 1);
          },
          [&] { return parentRefs("BV"); },
-         {{"kept", [](CListCtrl&) {}, "PR:1,?:1"},
-          {"unticked", [&](CListCtrl& l) { tick(l, gone, false); }, "PR:1"},
-          {"chosen anew", [&](CListCtrl& l) {
-               tick(l, gone, false);
-               tick(l, "PR2");
-           }, "PR:1,PR2:1"}}},
+         keptUntickedChosen("PR:1,?:1", "PR:1", "PR2", "PR:1,PR2:1")},
         {"IMPORT-REF", "BV", &CLocationDialog::m_imports, {gone, "ESD1", "ESD2"},
          [&] {
              if (parentRefs("BV").empty()) addParent("BV", "PR", 1);
@@ -601,12 +605,7 @@ TEST_F(LocationDialog, AReferenceThatResolvesToNothingIsShownTickedAndCanBeDropp
              setGone(orvadb::getReferenceAt(bv, m, 1));
          },
          [&] { return imports("BV"); },
-         {{"kept", [](CListCtrl&) {}, "ESD1,?"},
-          {"unticked", [&](CListCtrl& l) { tick(l, gone, false); }, "ESD1"},
-          {"chosen anew", [&](CListCtrl& l) {
-               tick(l, gone, false);
-               tick(l, "ESD2");
-           }, "ESD1,ESD2"}}},
+         keptUntickedChosen("ESD1,?", "ESD1", "ESD2", "ESD1,ESD2")},
         {"COMPARAM-SPEC-REF", "PR", &CLocationDialog::m_specs, {gone, "CS_A", "CS_B"},
          [&] {
              auto* pr = omxCast<OmxProtocol>(layers["PR"].get());
