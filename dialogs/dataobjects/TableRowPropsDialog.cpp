@@ -1,4 +1,7 @@
 #include "dialogs/dataobjects/TableRowPropsDialog.h"
+#include "editors/reference/RefEdit.h"
+#include "lists/ReferenceLists.h"
+#include "hub/ModelOperation.h"
 
 #include "appconfig/settings.h"
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
@@ -135,6 +138,7 @@ void CTableRowPropsDialog::clearFunctClassTree() {
     while (HTREEITEM child = m_tree.GetChildItem(m_root)) {
         m_tree.DeleteItem(child);
         m_records.erase(child);
+        m_unresolved.erase(child);
     }
 }
 
@@ -142,7 +146,13 @@ void CTableRowPropsDialog::fillFunctClassTree() {
     clearFunctClassTree();
     for (uint32_t i = 0; m_row && i < m_row->getFunctClassRefsCount(); ++i) {
         OmxFunctClassPtr fc(m_row->getFunctClassRefsTarget(i));
-        if (!fc) continue;
+        if (!fc) {
+            // Shown as a reference field shows it, so that it can be deleted.
+            ODBReferencePtr ref = m_row->getFunctClassRefs(i);
+            if (ref && ref->getState() == ODBReference::Unresolved)
+                m_unresolved[insertItem(m_root, CRefEdit::fieldText(ref.get()), CItemInfo::kNew, nullptr)] = ref;
+            continue;
+        }
         OmxDiagLayerPtr layer(fc->getParent());
         CString text;
         text.Format(u"%s  [%s]", CString(fc->getShortName().c_str()).GetString(),
@@ -219,6 +229,14 @@ void CTableRowPropsDialog::onDeleteCommand() {
         if (!item || item == m_root || m_tree.GetParentItem(item) != m_root) return;
         CItemInfo* record = itemRecord(item);
         ODBObject* fc = record ? record->getObject() : nullptr;
+        auto unresolved = m_unresolved.find(item);
+        if (!fc && unresolved != m_unresolved.end()) {
+            if (!runModelOperation(m_manager, [&] { requireWritten(m_manager, removeFromReferenceList(unresolved->second.get())); }))
+                return;
+            fillFunctClassTree();
+            commitStep();
+            return;
+        }
         if (!fc) return;
         for (uint32_t i = 0; i < m_row->getFunctClassRefsCount(); ++i)
             if (m_row->getFunctClassRefsTarget(i).get() == fc) {

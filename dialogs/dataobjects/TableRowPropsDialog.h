@@ -62,4 +62,6 @@ private:
     DbManager* m_manager = nullptr;
     bool m_referencedRow = false;
     std::map<HTREEITEM, std::unique_ptr<CItemInfo>> m_records;
+    // The functional class references that resolve to nothing, by their items.
+    std::map<HTREEITEM, ODBReferencePtr> m_unresolved;
 };

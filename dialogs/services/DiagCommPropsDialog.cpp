@@ -1,4 +1,7 @@
 #include "dialogs/services/DiagCommPropsDialog.h"
+#include "editors/reference/RefEdit.h"
+#include "lists/ReferenceLists.h"
+#include "hub/ModelOperation.h"
 
 #include "appconfig/settings.h"
 #include "dialogs/services/resources/page_resource.h"
@@ -73,7 +76,7 @@ CDiagCommPropsDialog::CDiagCommPropsDialog(ODBObjectPtr diagComm, bool readOnly)
 CDiagCommPropsDialog::~CDiagCommPropsDialog() {
     setTabPage(u"DiagComm", m_currentTab);
     if (m_tree.GetSafeHwnd()) m_tree.DeleteAllItems();
-    m_protocolRefs.clear();
+    m_itemRefs.clear();
     m_records.clear();
 }
 
@@ -217,7 +220,7 @@ void CDiagCommPropsDialog::deleteChildren(HTREEITEM root) {
     while (HTREEITEM child = m_tree.GetChildItem(root)) {
         m_tree.DeleteItem(child);
         m_records.erase(child);
-        m_protocolRefs.erase(child);
+        m_itemRefs.erase(child);
     }
 }
 
@@ -233,16 +236,19 @@ void CDiagCommPropsDialog::fillFunctClasses() {
     deleteChildren(m_functClassesRoot);
     for (uint32_t i = 0; m_diagComm && i < m_diagComm->getFunctClassRefsCount(); ++i) {
         OmxFunctClassPtr fc(m_diagComm->getFunctClassRefsTarget(i));
+        ODBReferencePtr ref;
         CString text;
         if (fc) {
             OmxDiagLayerPtr layer(fc->getParent());
             text.Format(u"%s  [%s]", CString(fc->getShortName().c_str()).GetString(),
                         layer ? CString(layer->getShortName().c_str()).GetString() : u"");
         } else {
-            ODBReferencePtr ref = m_diagComm->getFunctClassRefs(i);
-            text = ref ? CString(ref->getTargetText().c_str()) : CString();
+            // Shown as a reference field shows it, and deleted by the reference.
+            ref = m_diagComm->getFunctClassRefs(i);
+            text = ref ? CRefEdit::fieldText(ref.get()) : CString();
         }
-        insertItem(m_functClassesRoot, text, kFunctClass, CItemInfo::kNew, fc.object());
+        HTREEITEM item = insertItem(m_functClassesRoot, text, kFunctClass, CItemInfo::kNew, fc.object());
+        if (ref) m_itemRefs[item] = ref;
     }
     m_tree.Expand(m_functClassesRoot, TVE_EXPAND);
     m_functClassesMark = 1;
@@ -255,7 +261,7 @@ void CDiagCommPropsDialog::fillProtocols() {
         ODBReferencePtr ref = m_diagComm->getProtocolRefs(i);
         HTREEITEM item = insertItem(m_protocolsRoot, ref ? CString(ref->getSnRef().c_str()) : CString(), kProtocol,
                                     CItemInfo::kNew, nullptr);
-        m_protocolRefs[item] = ref;
+        m_itemRefs[item] = ref;
     }
     m_tree.Expand(m_protocolsRoot, TVE_EXPAND);
     m_protocolsMark = 1;
@@ -418,7 +424,7 @@ void CDiagCommPropsDialog::deleteInTree() {
     if (!item) return;
     if (root == m_protocolsRoot) {
         // The model first: a removal that fails leaves the item standing.
-        ODBReferencePtr ref = m_protocolRefs[item];
+        ODBReferencePtr ref = m_itemRefs[item];
         for (uint32_t i = 0; ref && i < m_diagComm->getProtocolRefsCount(); ++i)
             if (m_diagComm->getProtocolRefs(i) == ref) {
                 m_diagComm->removeProtocolRefs(i);
@@ -426,7 +432,7 @@ void CDiagCommPropsDialog::deleteInTree() {
             }
         m_tree.DeleteItem(item);
         m_records.erase(item);
-        m_protocolRefs.erase(item);
+        m_itemRefs.erase(item);
     } else if (root == m_functClassesRoot) {
         auto it = m_records.find(item);
         ODBObject* fc = it != m_records.end() ? it->second->getObject() : nullptr;
@@ -435,8 +441,11 @@ void CDiagCommPropsDialog::deleteInTree() {
                 m_diagComm->removeFunctClassRefs(i);
                 break;
             }
+        if (auto ref = m_itemRefs.find(item); !fc && ref != m_itemRefs.end())
+            requireWritten(getDbManager(), removeFromReferenceList(ref->second.get()));
         m_tree.DeleteItem(item);
         m_records.erase(item);
+        m_itemRefs.erase(item);
     }
 }
 
@@ -466,8 +475,8 @@ void CDiagCommPropsDialog::goTo(bool origin) {
             return;
         }
     } else if (root == m_protocolsRoot) {
-        auto it = m_protocolRefs.find(item);
-        const MString text = it != m_protocolRefs.end() && it->second ? it->second->getSnRef() : MString();
+        auto it = m_itemRefs.find(item);
+        const MString text = it != m_itemRefs.end() && it->second ? it->second->getSnRef() : MString();
         for (uint32_t i = 0; i < m_diagComm->getProtocolRefsCount(); ++i) {
             ODBReferencePtr ref = m_diagComm->getProtocolRefs(i);
             if (ref && ref->getSnRef() == text) {

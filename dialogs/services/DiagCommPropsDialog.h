@@ -101,5 +101,6 @@ private:
     OmxDiagCommPtr m_diagComm;
     int m_currentTab = 0;
     std::map<HTREEITEM, std::unique_ptr<CItemInfo>> m_records;
-    std::map<HTREEITEM, ODBReferencePtr> m_protocolRefs;
+    // The reference a protocol child or a functional class that resolves to nothing stands for.
+    std::map<HTREEITEM, ODBReferencePtr> m_itemRefs;
 };

@@ -1,4 +1,5 @@
 #include "dialogs/services/MultipleECUJobDlg.h"
+#include "editors/reference/RefEdit.h"
 
 #include "appconfig/settings.h"
 #include "dialogs/services/SingleECUJobDialog.h"
@@ -134,9 +135,9 @@ HTREEITEM CMultipleECUJobDlg::insertItem(HTREEITEM parent, const CString& text, 
 
 void CMultipleECUJobDlg::insertReferenceItem(HTREEITEM root, const ODBReferencePtr& reference, const ODBObjectPtr& target,
                                              DbObjectClass imageClass) {
-    // A reference that names nothing stays visible by its text; its record holds no element.
+    // A reference that names nothing shows as a reference field shows it; its record holds no element.
     if (!target) {
-        insertItem(root, reference ? CString(reference->getTargetText().c_str()) : CString(), imageClass, nullptr, reference);
+        insertItem(root, reference ? CRefEdit::fieldText(reference.get()) : CString(), imageClass, nullptr, reference);
         return;
     }
     insertItem(root, CString(target->getShortName().c_str()), imageClass == kFunctClass ? kFunctClass : target->getClassId(),

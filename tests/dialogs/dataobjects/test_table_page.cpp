@@ -533,6 +533,34 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
     EXPECT_TRUE(!page->rowPropsPanel() || page->rowPropsPanel()->row() != removed.get());
 }
 
+// A functional class reference of a row that resolves to nothing shows in the row panel's tree
+// as a reference field shows it, and Delete removes it in one step.
+TEST_F(TablePageFixture, ARowsFunctionalClassThatResolvesToNothingIsShownAndDeleted) {
+    if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
+    OmxDiagLayerPtr layer(baseLayer.get());
+    ASSERT_GE(layer->getFunctClasssCount(), 1u);
+    for (uint32_t i = 0; i < table->getTableRowsCount(); ++i) {
+        OmxTableRowPtr r = table->getTableRows(i);
+        r->addFunctClassRefs(layer->getFunctClasss(0).object());
+        r->getFunctClassRefs(r->getFunctClassRefsCount() - 1)->setOdxLink(u"GONE.id");
+    }
+    db()->commit(true);
+    CTableDialog* page = open(0);
+    CTableRowPropsDialog* panel = page ? page->rowPropsPanel() : nullptr;
+    ASSERT_TRUE(panel && panel->row());
+    OmxTableRowPtr row(panel->row());
+    CTreeCtrl& tree = panel->m_tree;
+    EXPECT_EQ(treeItems(tree, panel->rootItem()), Texts{"->   GONE.id (unresolved)"});
+    const uint32_t count = row->getFunctClassRefsCount();
+    const uint32_t steps = db()->getUndoCount();
+    tree.SetFocus();
+    tree.SelectItem(tree.GetChildItem(panel->rootItem()));
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(row->getFunctClassRefsCount(), count - 1);
+    EXPECT_EQ(db()->getUndoCount(), steps + 1);
+    EXPECT_TRUE(treeItems(tree, panel->rootItem()).empty());
+}
+
 TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
     CTableDialog* page = open(0);

@@ -90,6 +90,26 @@ TEST_F(DiagCommPanel, FunctionalClassesShowTheirLayerAndTheRootsKeepTheirFlags) 
     EXPECT_EQ(service->getFunctClassRefsTarget(0).get(), other.object());
 }
 
+// A functional class reference that resolves to nothing shows as a reference field shows it,
+// and Delete removes it from the model in one step (not from the tree alone).
+TEST_F(DiagCommPanel, AFunctionalClassThatResolvesToNothingIsShownAndDeleted) {
+    service->addFunctClassRefs(body.object());
+    service->getFunctClassRefs(0)->setOdxLink(u"GONE.id");
+    db()->commit(true);
+    CDiagCommPropsDialog* p = open();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(tree(p), "Protocols {210}\nFunctional classes {210}\n  ->   GONE.id (unresolved) {10}\n");
+    const uint32_t steps = undoCount();
+    p->m_tree.SetFocus();
+    p->m_tree.SelectItem(p->m_tree.GetChildItem(p->m_functClassesRoot));
+    manager.notifyDeleteCommand();
+    EXPECT_EQ(service->getFunctClassRefsCount(), 0u);
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_EQ(tree(p), "Protocols {210}\nFunctional classes {210}\n");
+    db()->undo();
+    EXPECT_EQ(service->getFunctClassRefsCount(), 1u);
+}
+
 TEST_F(DiagCommPanel, ProtocolReferencesAndTheProtocolLayerRefusal) {
     OmxProtocolPtr protocol = container->appendProtocols();
     protocol->setShortName(u"PR");

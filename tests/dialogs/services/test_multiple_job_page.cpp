@@ -216,6 +216,10 @@ TEST_F(MultipleJobPage, DeleteRemovesAReferenceWhetherOrNotItResolves) {
         auto* record = reinterpret_cast<CItemInfo*>(tree.GetItemData(item));
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->getObject() != nullptr, c.resolves);
+        // One that resolves to nothing shows as a reference field shows it.
+        if (!c.resolves)
+            EXPECT_EQ(u8(tree.GetItemText(item)),
+                      "->   " + (c.layers ? layName + "::EV." + layName : "FC.cls" + std::to_string(n)) + " (unresolved)");
         const auto undoBefore = undoCount();
         tree.SetFocus();
         tree.SelectItem(item);
