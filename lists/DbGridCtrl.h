@@ -44,7 +44,7 @@ struct Entry {
 int findChildList(ODBObject* parent, DbObjectClass child);
 // Whether object stands in that list of parent.
 bool isInChildList(ODBObject* parent, DbObjectClass child, const ODBObject* object);
-// The entries the spec's collection of parent lists, in stored order (none skipped where an
+// The entries that the grid's collection of parent lists, in stored order (none skipped where an
 // entry yields nothing: the index still counts, the entry gives no row).
 std::vector<Entry> collectChildren(ODBObject* parent, DbObjectClass child, const Spec& spec, bool numerator);
 // Steps of a fill after the parent is held: rows added (sorting deferred), then one sort.
