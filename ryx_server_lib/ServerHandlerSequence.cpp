@@ -342,6 +342,8 @@ void ServerHandlerSequence::cancelSequence(std::shared_ptr<PlimoApi> api, std::s
     if (!handled) {
         auto forwardings = api->getPortForwardings();
         if (forwardings && !forwardings->groups.empty()) {
+            // A button change, the start-up and another cancel start and stop the same watches.
+            std::lock_guard lock(m_buttonMutex);
             if (!m_stopRequested.exchange(true)) {
                 stopScriptThreads();
                 m_jobAborted = true;
@@ -694,8 +696,19 @@ bool ServerHandlerSequence::runFlashingAction(std::shared_ptr<PlimoApi> api, con
 
 void ServerHandlerSequence::startScriptThread(int button, const WString& name, std::shared_ptr<PlimoApi> api)
 {
-    INFO(button == 1 ? "-> start F1 script thread" : "-> start F2 script thread");
+    std::lock_guard lock(m_buttonMutex);
+    // No watch starts once the server stops: nothing would stop it again.
+    if (m_shuttingDown)
+        return;
     auto& w = watch(button);
+    if (w.thread) {
+        // The start-up arms a button that a change over REST armed meanwhile: that watch stays.
+        if (!w.thread->finished())
+            return;
+        w.thread->join();
+        w.thread.reset();
+    }
+    INFO(button == 1 ? "-> start F1 script thread" : "-> start F2 script thread");
     w.sequenceName = name;
     w.api = std::move(api);
     w.thread = std::make_unique<ThreadHolder>([this, button] { watchProximitySensor(button); });
@@ -753,6 +766,7 @@ void ServerHandlerSequence::beginShutdown(std::chrono::milliseconds limit)
 
 void ServerHandlerSequence::stopScriptThreads()
 {
+    std::lock_guard lock(m_buttonMutex);
     m_stopRequested = true;
     // A sequence clears the stop request when it ends; the watches have a flag of their own
     // so that a watch whose sequence ended that way still stops.

@@ -216,7 +216,8 @@ private:
     std::atomic<bool> m_sequenceSelects{false};
     std::atomic<long long> m_jobWaitMs{jobWaitLimit().count()};
     uint64_t m_unlockHandle = 0;
-    std::mutex m_buttonMutex;
+    // Held by every start, stop and change of the watches, and by a cancel that stops them.
+    std::recursive_mutex m_buttonMutex;
     ButtonWatch m_f1;
     ButtonWatch m_f2;
 };

@@ -9,7 +9,8 @@
 // connection kept alive and in bursts of 100 new connections, with the requests that went
 // unanswered. Then the time of the path check for names of many short parts, paths of every
 // length on small thread stacks, the peak memory under 400 clients sending long paths, and 200
-// clients sending update lists of 232 kB (with the 503s).
+// clients sending update lists of 232 kB (with the 503s). Last, button changes over REST against
+// a diagnostic client's CANCEL.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -133,9 +134,31 @@ int runBareServer(const char* portFile)
 
 // Starts the bare server (self) or ryx_server, runs the work against it and stops it. With
 // `stackKb`, the server's threads run on stacks of that size.
+// The folder of the server being measured: its configuration, device files and console.
+std::filesystem::path serverDir()
+{
+    return std::filesystem::temp_directory_path() / ("ryx_server_bench." + std::to_string(getpid()));
+}
+
+// The port of the console line that `pattern` (with the port as its group) matches; 0 when
+// none came within 5 s.
+int consolePort(const std::string& console, const std::string& pattern)
+{
+    std::regex re(pattern);
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(console);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::smatch m;
+        if (std::regex_search(text, m, re))
+            return std::stoi(m[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
 Result server(const char* self, const std::function<void(int port, pid_t pid, Result&)>& work, rlim_t stackKb = 0)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("ryx_server_bench." + std::to_string(getpid()));
+    auto dir = serverDir();
     std::filesystem::create_directories(dir);
     std::string out = (dir / "console.txt").string();
     // One project with two jobs for GET otx to browse.
@@ -163,17 +186,7 @@ Result server(const char* self, const std::function<void(int port, pid_t pid, Re
             execl(RYX_SERVER_BINARY, "ryx_server", "--REST", "--non_interactive", "127.0.0.1", "0", nullptr);
         _exit(127);
     }
-    int port = 0;
-    std::regex re("REST API Listening in http://localhost:([0-9]+)");
-    for (int i = 0; i < 500 && port == 0; ++i) {
-        std::ifstream in(out);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::smatch m;
-        if (std::regex_search(text, m, re))
-            port = std::stoi(m[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    int port = consolePort(out, "REST API Listening in http://localhost:([0-9]+)");
     Result r;
     if (port == 0) {
         std::fprintf(stderr, "ryx_server did not start\n");
@@ -468,6 +481,39 @@ void pathsAndLists(bool small)
     server(nullptr, [](int port, pid_t pid, Result&) { updateLists(port, pid, 200, 5); });
 }
 
+// F1's script changed over REST in a loop beside a diagnostic client's CANCEL in a loop, for
+// `length`, both watches running: how many changes were answered, and whether the server is up.
+void buttonChangesAgainstCancel(std::chrono::milliseconds length)
+{
+    server(nullptr, [&](int port, pid_t pid, Result&) {
+        auto dir = serverDir();
+        std::filesystem::create_directories(dir / "RyxServerScripts");
+        std::ofstream(dir / "RyxServerScripts" / "long.json") << R"({"type": 400, "resultLight": true, "actions": [
+            {"type": 403, "projectName": "P1", "vehicleInformation": "Car"}, {"type": 402, "serviceName": "A1"}]})";
+        // Sensors that read, so that each watch runs until it is stopped.
+        std::filesystem::create_directories(dir / "sys/bus/iio/devices/iio:device1");
+        for (const char* sensor : {"in_proximity0_raw", "in_proximity1_raw"})
+            std::ofstream(dir / "sys/bus/iio/devices/iio:device1" / sensor) << "1000\n";
+        int diag = consolePort((dir / "console.txt").string(), "server address: [^\n]*:([0-9]+)");
+        httplib::Client arm("127.0.0.1", port);
+        arm.Put("/ryx/v1/scripts/F2", R"({"script":"long.json"})", "application/json");
+        ryxtest::DiagClient cancel(diag);
+        int cancelled = 0;
+        auto run = ryxtest::buttonChangesBeside(port, "F1", "long.json", [&] {
+            cancelled += cancel.ask("CANCEL") == "HANDLED" ? 1 : 0;
+            return true;
+        }, length);
+        httplib::Client after("127.0.0.1", port);
+        after.set_connection_timeout(2, 0);
+        auto health = after.Get("/ryx/v1/health");
+        bool up = health && health->status == 200 && waitpid(pid, nullptr, WNOHANG) == 0;
+        double seconds = std::chrono::duration<double>(length).count();
+        std::printf("PUT scripts/F1 beside diagnostic CANCEL for %.1f s: %d changes answered 200 (%.0f/s), %d failed, "
+                    "%d CANCEL answered HANDLED; server %s after (bar: up, none failed)\n",
+                    seconds, run.changed, run.changed / seconds, run.failed, cancelled, up ? "up" : "down");
+    });
+}
+
 void print(const char* name, const Result& r)
 {
     std::printf("%-22s %12.0f %10.1f %10.1f %8d %7.1f %7.1f\n", name, r.rate, r.p50, r.p99, r.errors,
@@ -522,5 +568,6 @@ int main(int argc, char** argv)
     manyParts(2047);
     manyParts(16000);
     pathsAndLists(small);
+    buttonChangesAgainstCancel(small ? std::chrono::milliseconds(500) : std::chrono::seconds(5));
     return (b.errors || s.errors) ? 1 : 0;
 }

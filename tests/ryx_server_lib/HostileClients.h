@@ -388,4 +388,87 @@ inline std::map<int, int> keptAliveStatuses(int port, int clients, int perClient
     return statuses;
 }
 
+// A client of the diagnostic port that keeps its connection: each line's reply line, or ""
+// when none came within the limit (the next line connects again).
+class DiagClient {
+public:
+    explicit DiagClient(int port) : m_port(port) {}
+    ~DiagClient() { drop(); }
+    DiagClient(const DiagClient&) = delete;
+    DiagClient& operator=(const DiagClient&) = delete;
+    std::string ask(const std::string& line, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        if (m_fd < 0 && (m_fd = detail::connectTo(m_port)) < 0)
+            return {};
+        std::string message = line + "\n";
+        if (::send(m_fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) {
+            drop();
+            return {};
+        }
+        auto until = std::chrono::steady_clock::now() + limit;
+        std::size_t eol;
+        while ((eol = m_pending.find('\n')) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{m_fd, POLLIN, 0};
+            char buf[512];
+            ssize_t n = 0;
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+                (n = ::recv(m_fd, buf, sizeof buf, 0)) <= 0) {
+                drop();
+                return {};
+            }
+            m_pending.append(buf, static_cast<std::size_t>(n));
+        }
+        std::string reply = m_pending.substr(0, eol);
+        m_pending.erase(0, eol + 1);
+        return reply;
+    }
+
+private:
+    void drop()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_pending.clear();
+    }
+    int m_port;
+    int m_fd = -1;
+    std::string m_pending;
+};
+
+// What a button's changes got while another client did its own requests beside them.
+struct ButtonChangeRun {
+    int changed = 0;  // answered 200
+    int failed = 0;   // any other answer, or none
+    int besides = 0;  // requests of the other client
+};
+
+// PUT scripts/<button> with `script` in a loop for `length`, while `beside` is called in a loop
+// on another thread until it returns false or the time is up.
+inline ButtonChangeRun buttonChangesBeside(int rest, const std::string& button, const std::string& script,
+                                           const std::function<bool()>& beside, std::chrono::milliseconds length)
+{
+    ButtonChangeRun run;
+    auto until = std::chrono::steady_clock::now() + length;
+    std::thread other([&] {
+        while (std::chrono::steady_clock::now() < until) {
+            ++run.besides;
+            if (!beside())
+                break;
+        }
+    });
+    httplib::Client c("127.0.0.1", rest);
+    c.set_keep_alive(true);
+    c.set_connection_timeout(2, 0);
+    c.set_read_timeout(15, 0);
+    const std::string body = "{\"script\":\"" + script + "\"}";
+    while (std::chrono::steady_clock::now() < until) {
+        auto r = c.Put("/ryx/v1/scripts/" + button, body, "application/json");
+        ++(r && r->status == 200 ? run.changed : run.failed);
+    }
+    other.join();
+    return run;
+}
+
 }  // namespace ryxtest

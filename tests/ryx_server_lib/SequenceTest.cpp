@@ -1,6 +1,7 @@
 // Sequences of the real server: scripts run through the client library's request on the
 // diagnostic server, by a button touch through the sensor file, aborted and cancelled.
 #include "ServerProcess.h"
+#include "HostileClients.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -434,4 +435,78 @@ TEST(Sequences, StopWhileAJobHangsEndsTheProcess)
     EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(0)) << server.output();
     EXPECT_NE(server.output().find("did not end; it is left running"), std::string::npos) << server.output();
     run.wait();
+}
+
+// A button's script changed over REST in a loop, beside another client's cancel, abort or stop
+// in a loop: every change is answered, and the server goes on serving (or, stopped, ends as a
+// stop does).
+TEST(Sequences, ButtonChangesBesideCancelAbortAndStopLeaveTheServerServing)
+{
+    using Beside = std::function<std::function<bool()>(int rest, int diag)>;
+    const Beside diagCancel = [](int, int diag) {
+        auto client = std::make_shared<DiagClient>(diag);
+        return [client] { return client->ask("CANCEL") == "HANDLED"; };
+    };
+    const Beside abort = [](int rest, int) {
+        auto client = std::make_shared<httplib::Client>("127.0.0.1", rest);
+        client->set_read_timeout(15, 0);
+        return [client] {
+            auto r = client->Put("/ryx/v1/sequence/abort", "", "application/json");
+            return r && r->status == 200;
+        };
+    };
+    const Beside stop = [](int rest, int) {
+        return [rest] {
+            std::this_thread::sleep_for(1s);  // a second of changes first
+            httplib::Client client("127.0.0.1", rest);
+            auto r = client.Put("/ryx/v1/stop", "", "application/json");
+            EXPECT_TRUE(r && r->status == 200);
+            return false;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::string button;
+        Beside beside;
+        bool stops = false;
+    } cases[] = {
+        {"F1 change beside diagnostic CANCEL", "F1", diagCancel},
+        {"F2 change beside diagnostic CANCEL", "F2", diagCancel},
+        {"F1 change beside abort", "F1", abort},
+        {"F1 change beside stop", "F1", stop, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        box.writeScenario(scenario(box, R"({"durationMs": 50})",
+                                   R"(, "serverConfiguration": {"f1Sequence": "long.json", "f2Sequence": "long.json"})"));
+        box.writeScript("long.json", R"({"type": 400, "resultLight": true, "actions": [
+            {"type": 403, "projectName": "P1", "vehicleInformation": "VI1"}, {"type": 402, "serviceName": "JobA"}]})");
+        // Sensors that read, so that each watch runs until it is stopped.
+        box.setSensor(1, 1000);
+        box.setSensor(2, 1000);
+        ServerProcess server(box, Args);
+        int rest = server.restPort();
+        ASSERT_GT(rest, 0) << server.output();
+        int diag = server.diagPort();
+        ASSERT_GT(diag, 0) << server.output();
+        ASSERT_TRUE(server.waitFor("Press F2 to run sequence: long.json")) << server.output();
+
+        auto run = buttonChangesBeside(rest, c.button, "long.json", c.beside(rest, diag), 3s);
+        if (c.stops) {
+            EXPECT_EQ(server.waitExit(5000ms), std::optional<int>(0)) << server.output().substr(0, 4000);
+            EXPECT_NE(server.output().find("Shutting down ryx_server"), std::string::npos) << server.output();
+            continue;
+        }
+        EXPECT_GT(run.changed, 0);
+        EXPECT_EQ(run.failed, 0) << server.output().substr(0, 4000);
+        EXPECT_GT(run.besides, 0);
+        ASSERT_FALSE(server.waitExit(0ms)) << "the server ended\n" << server.output().substr(0, 4000);
+        httplib::Client client("127.0.0.1", rest);
+        client.set_read_timeout(15, 0);
+        auto r = client.Put("/ryx/v1/scripts/F1", R"({"script":"long.json"})", "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(diagCommand(diag, "PING"), "PONG");
+    }
 }
