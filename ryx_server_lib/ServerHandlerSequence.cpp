@@ -188,12 +188,14 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     INFO("-> Running sequence: %s", name8.c_str());
     api->setStatusText(u"Running sequence: " + name);
 
+    // What a client asks for again and again does not fill the console.
+    auto refusal = origin == ScriptOrigin::Outside ? printRefusal : printLine;
     std::string path;
     if (origin == ScriptOrigin::Outside) {
         // Also where a link in the scripts folder points elsewhere.
         if (name.find(u'\0') != WString::npos || containedPath(scriptsFolder(), name8).empty()) {
             ERROR_TRACE("Refused script name: %s", shownName(name8).c_str());
-            printLine("Refused script name: " + shownName(name8));
+            refusal("Refused script name: " + shownName(name8));
             setLedColor(LedBasePath, LedRed);
             return false;
         }
@@ -209,7 +211,7 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     if (!Bramkit::FileTool::isFilePathValid(path)) {
         // A name from outside may be long: it is named by its start.
         ERROR_TRACE("File not found: %s", shownName(name8).c_str());
-        printLine("File not found: " + shownName(path));
+        refusal("File not found: " + shownName(path));
         return false;
     }
     setLedColor(LedBasePath, LedBlue);
@@ -219,11 +221,11 @@ bool ServerHandlerSequence::runSequence(const WString& name, std::shared_ptr<Pli
     bool resultLight = true;
     if (!document->load(path, 0, 0)) {
         ERROR_TRACE("Script not loaded: %s: %s", shownName(path).c_str(), document->lastError().c_str());
-        printLine("Script could not be loaded: " + shownName(path) + ": " + document->lastError());
+        refusal("Script could not be loaded: " + shownName(path) + ": " + document->lastError());
         success = false;
     } else if (auto script = Settara::sptr_cast<Settara::CfxRyxServerScript>(document->getRoot()); !script) {
         ERROR_TRACE("Not a server script: %s", shownName(path).c_str());
-        printLine("Script could not be loaded: " + shownName(path) + ": not a server script");
+        refusal("Script could not be loaded: " + shownName(path) + ": not a server script");
         success = false;
     } else {
         resultLight = script->getResultLight();

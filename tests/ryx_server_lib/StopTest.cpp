@@ -7,9 +7,11 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <sstream>
 
 using namespace ryxtest;
 
@@ -130,8 +132,12 @@ TEST(Stop, EndsTheProcessWhateverItsClientsDo)
          [](StopRun&) {}, [](StopRun& run) { signalled(run, SIGINT); }, leftAsAnOrderlyStop},
         {"the console failed once on a full disk", R"({"durationMs": 20})",
          [](StopRun& run) {
-             for (int i = 0; i < 200 && std::filesystem::file_size(run.server.consolePath()) < 4096; ++i)
-                 EXPECT_EQ(diagCommand(run.diag, "RUN missing-" + std::string(100, 'm') + ".json"), "HANDLED");
+             // Names of their own: the same refusal again is not written again. Ten are written a second.
+             for (int i = 0; i < 400 && std::filesystem::file_size(run.server.consolePath()) < 4096; ++i) {
+                 EXPECT_EQ(diagCommand(run.diag, "RUN missing-" + std::to_string(i) + std::string(300, 'm') + ".json"),
+                           "HANDLED");
+                 std::this_thread::sleep_for(10ms);
+             }
              ASSERT_GE(std::filesystem::file_size(run.server.consolePath()), 4096u);
              EXPECT_EQ(diagCommand(run.diag, "RUN missing.json"), "HANDLED");  // one more line fails
              std::filesystem::resize_file(run.server.consolePath(), 0);       // space is free again
@@ -141,6 +147,38 @@ TEST(Stop, EndsTheProcessWhateverItsClientsDo)
              EXPECT_NE(run.server.output().find("Shutting down ryx_server"), std::string::npos) << run.server.output();
          },
          4096},
+        {"a diagnostic client that asks for refused sequences again and again", R"({"durationMs": 20})",
+         [](StopRun& run) {
+             DiagClient client(run.diag);
+             const std::string missing = "RUN missing-" + std::string(200, 'm') + ".json";
+             for (int i = 0; i < 3000; ++i)
+                 ASSERT_EQ(client.ask(missing), "HANDLED");
+             for (int i = 0; i < 1000; ++i)
+                 ASSERT_EQ(client.ask("RUN ../" + std::to_string(i) + ".json"), "HANDLED");
+         },
+         putStop,
+         [](StopRun& run) {
+             // Every refusal is told or counted; written out they would be over a megabyte.
+             std::string out = run.server.output();
+             EXPECT_LT(out.size(), 32u * 1024);
+             unsigned long long notFound = 0, refused = 0;
+             std::istringstream lines(out);
+             for (std::string line; std::getline(lines, line);) {
+                 unsigned long long n = 0;
+                 if (line.rfind("File not found: ", 0) == 0)
+                     ++notFound;
+                 else if (line.rfind("Refused script name: ", 0) == 0)
+                     ++refused;
+                 else if (std::sscanf(line.c_str(), "... repeated %llu times", &n) == 1)
+                     notFound += n;
+                 else if (std::sscanf(line.c_str(), "... %llu more refusals not shown", &n) == 1)
+                     refused += n;
+             }
+             EXPECT_EQ(notFound, 3000u) << out.substr(0, 4000);
+             EXPECT_EQ(refused, 1000u) << out.substr(0, 4000);
+             // The count of the last ones comes before the stop's line.
+             EXPECT_LT(out.rfind("... "), out.find("Shutting down ryx_server"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
