@@ -174,13 +174,14 @@ void CLogicalLinkDialog::showTabControls(int index) {
 
 void CLogicalLinkDialog::onObjectChanged(ODBObject* object) {
     CLinkComparamRefsPage::onObjectChanged(object);
-    // Whatever changed the type: the combo, another window, undo.
-    if (object && object == m_element.get()) updateSemanticEnable();
+    // Only a pick in the type combo decides the Semantic field's state anew.
+    if (object && m_element && object->getId() == m_element->getId() && m_type.GetSafeHwnd() &&
+        CWnd::GetFocus() && CWnd::GetFocus()->GetSafeHwnd() == m_type.GetSafeHwnd())
+        updateSemanticEnable();
 }
 
 void CLogicalLinkDialog::onReload() {
     CLinkComparamRefsPage::onReload();
-    updateSemanticEnable();
     layout.AlignItems(this);
 }
 

@@ -159,7 +159,9 @@ TEST_F(LinkPage, TheTabsShowTheirListsAndTheLastTabComesBack) {
     EXPECT_TRUE(visible(page->m_gatewayList));
 }
 
-TEST_F(LinkPage, TheSemanticFieldFollowsEveryChangeOfTheType) {
+// Only a type picked in the combo decides the Semantic field's state anew; an undo or a change
+// made elsewhere leaves it as it was until the page is opened again.
+TEST_F(LinkPage, TheSemanticFieldFollowsTheTypePickedInTheCombo) {
     ASSERT_TRUE(open(member.object()));
     EXPECT_FALSE(semanticEnabled());
     ASSERT_TRUE(open(gateway.object()));
@@ -176,20 +178,25 @@ TEST_F(LinkPage, TheSemanticFieldFollowsEveryChangeOfTheType) {
     EXPECT_EQ(orvadb::getKindValue(gateway.object(), "LogicalLink"), eOmxLogicalLinkType_MemberLogicalLink);
     EXPECT_FALSE(semanticEnabled());
     EXPECT_EQ(undoCount(), steps + 1);
-    // Undo as the document does it (the model's replay, then the reload).
+    // Undo as the document does it (the model's replay, then the reload): the combo shows the
+    // type the undo gave back, the Semantic field keeps its state.
     page->m_gatewayList.SetFocus();
     db()->undo();
     manager.notifyReload();
     EXPECT_EQ(orvadb::getKindValue(gateway.object(), "LogicalLink"), eOmxLogicalLinkType_GatewayLogicalLink);
-    EXPECT_TRUE(semanticEnabled());
-    // The combo shows the type the undo gave back.
     CString shown;
     page->m_type.GetWindowText(shown);
     EXPECT_EQ(u8(shown), "GATEWAY-LOGICAL-LINK");
-    // A change made elsewhere, the combo not focused.
-    ASSERT_TRUE(orvadb::setKindValue(gateway.object(), "LogicalLink", eOmxLogicalLinkType_LogicalLink));
     EXPECT_FALSE(semanticEnabled());
+    // The page opened again decides by the type it finds.
     ASSERT_TRUE(open(gateway.object()));
+    EXPECT_TRUE(semanticEnabled());
+    // A change made elsewhere, the combo not focused.
+    page->m_gatewayList.SetFocus();
+    ASSERT_TRUE(orvadb::setKindValue(gateway.object(), "LogicalLink", eOmxLogicalLinkType_LogicalLink));
+    EXPECT_TRUE(semanticEnabled());
+    ASSERT_TRUE(open(gateway.object()));
+    EXPECT_FALSE(semanticEnabled());
     page->m_type.GetWindowText(shown);
     EXPECT_EQ(u8(shown), "LOGICAL-LINK");
 }
