@@ -1,7 +1,5 @@
 #include "panels/DiagLayerStructRefsDialog.h"
 
-#include <algorithm>
-
 #include "panels/resources/panel_resource.h"
 
 CDiagLayerStructRefsDialog::CDiagLayerStructRefsDialog(ODBObject* object, bool readOnly)
@@ -14,7 +12,21 @@ CDiagLayerStructRefsDialog::~CDiagLayerStructRefsDialog() = default;
 
 BOOL CDiagLayerStructRefsDialog::OnInitDialog() {
     CSubDialog::OnInitDialog();
-    // The groups and their edits are placed by shareWidth, at every size and reference change.
+    // Three groups side by side sharing the panel's width, the third reaching the right edge; the
+    // edits follow their groups. The protocol's name is as long as the others' and gets its share.
+    constexpr int kGap = 6, kInset = 9;
+    layout.AddItem(IDC_LINK_PROTOCOL_GROUP, 0, AlignKind::WidthPercent, 33, -kGap);
+    layout.AddItem(IDC_LINK_FUNCTIONALGROUP_GROUP, IDC_LINK_PROTOCOL_GROUP, AlignKind::LeftAtRight, kGap);
+    layout.AddItem(IDC_LINK_FUNCTIONALGROUP_GROUP, 0, AlignKind::WidthPercent, 33, -kGap);
+    layout.AddItem(IDC_LINK_BASEVARIANT_GROUP, IDC_LINK_FUNCTIONALGROUP_GROUP, AlignKind::LeftAtRight, kGap);
+    layout.AddItem(IDC_LINK_BASEVARIANT_GROUP, 0, AlignKind::StretchKeepRight, 0);
+    const int fields[][2] = {{IDC_LINK_PROTOCOL_REF, IDC_LINK_PROTOCOL_GROUP},
+                             {IDC_LINK_FUNCTIONALGROUP_REF, IDC_LINK_FUNCTIONALGROUP_GROUP},
+                             {IDC_LINK_BASEVARIANT_REF, IDC_LINK_BASEVARIANT_GROUP}};
+    for (const auto& f : fields) {
+        layout.AddItem(f[0], f[1], AlignKind::LeftAtLeft, kInset);
+        layout.AddItem(f[0], f[1], AlignKind::WidthOf, -2 * kInset);
+    }
     m_protocolRef.SubclassDlgItem(IDC_LINK_PROTOCOL_REF, this);
     m_functionalGroupRef.SubclassDlgItem(IDC_LINK_FUNCTIONALGROUP_REF, this);
     m_baseVariantRef.SubclassDlgItem(IDC_LINK_BASEVARIANT_REF, this);
@@ -23,67 +35,6 @@ BOOL CDiagLayerStructRefsDialog::OnInitDialog() {
         m_functionalGroupRef.bindTyped(link, nullptr, readOnly);
         m_baseVariantRef.bindTyped(link, nullptr, readOnly);
     }
-    shareWidth();
+    layout.AlignItems(this);
     return TRUE;
-}
-
-BEGIN_MESSAGE_MAP(CDiagLayerStructRefsDialog, CSubDialog)
-    ON_WM_SIZE()
-END_MESSAGE_MAP()
-
-void CDiagLayerStructRefsDialog::OnSize(UINT type, int cx, int cy) {
-    CSubDialog::OnSize(type, cx, cy);
-    shareWidth();
-}
-
-void CDiagLayerStructRefsDialog::onObjectChanged(ODBObject* object) {
-    CSubDialog::onObjectChanged(object);
-    if (object && m_link && object->getId() == m_link->getId()) shareWidth();
-}
-
-void CDiagLayerStructRefsDialog::shareWidth() {
-    const UINT groupIds[3] = {IDC_LINK_PROTOCOL_GROUP, IDC_LINK_FUNCTIONALGROUP_GROUP, IDC_LINK_BASEVARIANT_GROUP};
-    CEdit* edits[3] = {&m_protocolRef, &m_functionalGroupRef, &m_baseVariantRef};
-    CWnd* groups[3];
-    for (int i = 0; i < 3; ++i) {
-        groups[i] = GetDlgItem(static_cast<int>(groupIds[i]));
-        if (!groups[i] || !edits[i]->GetSafeHwnd()) return;
-    }
-    CRect client, first, edit;
-    GetClientRect(&client);
-    groups[0]->GetWindowRect(&first);
-    ScreenToClient(&first);
-    edits[0]->GetWindowRect(&edit);
-    ScreenToClient(&edit);
-    const int inset = edit.left - first.left, gap = inset / 2;
-    // The margin left of the first group is kept right of the third.
-    const int left = first.left, available = client.right - 2 * left - 2 * gap;
-    // What each group needs: its reference's text or its caption, whichever is longer, with margins.
-    int need[3], total = 0;
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(GetFont());
-    for (int i = 0; i < 3; ++i) {
-        CString text, caption;
-        edits[i]->GetWindowText(text);
-        groups[i]->GetWindowText(caption);
-        need[i] = std::max<int>(dc.GetTextExtent(text).cx + 8, dc.GetTextExtent(caption).cx + inset) + 2 * inset;
-        total += need[i];
-    }
-    dc.SelectObject(old);
-    int width[3];
-    for (int i = 0; i < 3; ++i) width[i] = total <= available ? need[i] : available * need[i] / std::max(total, 1);
-    // The third reaches the right edge and takes what is left.
-    width[2] = std::max(0, available - width[0] - width[1]);
-    int x = left;
-    for (int i = 0; i < 3; ++i) {
-        CRect group;
-        groups[i]->GetWindowRect(&group);
-        ScreenToClient(&group);
-        groups[i]->MoveWindow(x, group.top, width[i], group.Height());
-        CRect field;
-        edits[i]->GetWindowRect(&field);
-        ScreenToClient(&field);
-        edits[i]->MoveWindow(x + inset, field.top, std::max(0, width[i] - 2 * inset), field.Height());
-        x += width[i] + gap;
-    }
 }

@@ -528,9 +528,9 @@ TEST_F(LinkPage, AnElementOfAnotherClassShowsNothingAndNewIsInert) {
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(db()->hasPendingChanges());
 }
-// The layer-reference panel's three groups share its width by what their references need: a long
-// protocol name is no longer cut in a box of fixed width while the base variant's box has room to
-// spare, and on a wide page every name and caption shows whole.
+// The layer-reference panel's three groups share its width by its layout rules alike, the third
+// reaching the right edge: a long protocol name is no longer cut in a box of fixed width, and on a
+// wide page every name and caption shows whole.
 TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
     OmxDiagLayerContainerPtr container = root()->appendDiagLayerContainers();
     member->setProtocolRefTarget(identified(container->appendProtocols(), u"PR_UDS_ISO_15765_3_on_ISO_15765_2").object());
@@ -563,6 +563,7 @@ TEST_F(LinkPage, TheThreeLayerReferencesShareThePanelsWidth) {
             EXPECT_LE(group.right, inside.right);
             EXPECT_TRUE(edit.left > group.left && edit.right < group.right);
             if (g) EXPECT_GT(group.left, rectOf(groupIds[g - 1]).right);
+            if (g < 2) EXPECT_LE(std::abs(group.Width() - rectOf(groupIds[2]).Width()), 12);
             // Where the page is wide enough, the reference's whole text and the caption show.
             if (width < 1400) continue;
             for (auto [id, area] : {std::pair{editIds[g], edit.Width()}, std::pair{groupIds[g], group.Width()}}) {
