@@ -236,11 +236,12 @@ bool mayWriteList(const CEditListControl& list, DbManager* manager) {
 
 }  // namespace
 
-void CEditListControl::markUnresolved(int row, const ODBReferencePtr& holder) {
+void CEditListControl::markUnresolved(int row, const ODBReferencePtr& holder, bool named) {
     CLineItemData* line = getLineData(row);
     if (!line || !holder) return;
     line->unresolved = holder;
-    SetItemText(row, 0, CRefEdit::fieldText(holder.get()));
+    line->unresolvedNamed = named;
+    if (named) SetItemText(row, 0, CRefEdit::fieldText(holder.get()));
 }
 
 ODBReferencePtr CEditListControl::unresolvedOf(int row) const {

@@ -290,7 +290,7 @@ void CEditListControl::fillRowFromObject(ODBObject* object, int row) {
     }
     if (const CLineItemData* line = getLineData(row); line && line->unresolved) {
         const ODBReferencePtr holder = line->unresolved;
-        markUnresolved(row, holder);
+        markUnresolved(row, holder, line->unresolvedNamed);
     }
 }
 

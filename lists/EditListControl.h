@@ -102,9 +102,10 @@ public:
     std::unordered_set<int> lockedColumns;
     ODBObjectPtr object;
     void* userData = nullptr;
-    // The reference of a list of references that resolves to nothing; the row shows it marked
-    // as a reference field does, so that it can be chosen again or deleted.
+    // The reference of a list of references that resolves to nothing, so that it can be chosen
+    // again or deleted; where named, the row's first column shows it as a reference field does.
     ODBReferencePtr unresolved;
+    bool unresolvedNamed = true;
 };
 
 struct CCallBackInfos {
@@ -188,8 +189,9 @@ public:
     CCallBackInfos* makeCallBackInfos(int row, int column);
     // Removes every row and its record.
     void deleteAllRows();
-    // The row stands for holder, which resolves to nothing: its first column shows the reference.
-    void markUnresolved(int row, const ODBReferencePtr& holder);
+    // The row stands for holder, which resolves to nothing; named, its first column shows the
+    // reference (a row whose element's cells show what they find has it unnamed).
+    void markUnresolved(int row, const ODBReferencePtr& holder, bool named = true);
     ODBReferencePtr unresolvedOf(int row) const;
     // Delete on the chosen rows, as one step: the unresolved references among them go here, the
     // rest the host's Delete removes.

@@ -63,8 +63,6 @@ void fillReferenceRows(CReferenceListControl& list, ODBObjectPtr holder, const c
             name.Format(u"%s%s", u"SN   ", ref->getSnRef().c_str());
         else if (ref->getKind() == ODBReference::SnPathRef)
             name.Format(u"%s%s", u"SNPA   ", ref->getSnPathRef().c_str());
-        else if (ref->getState() == ODBReference::Unresolved)
-            name = CRefEdit::fieldText(ref.get());   // what the check reports, to delete or choose anew
         texts.Add(name);
         addReferenceRow(list, ref, texts);
     }
@@ -98,15 +96,7 @@ void appendReferenceCells(ODBReferencePtr reference, CStringArray& texts) {
     }
     if (reference->getKind() != ODBReference::OdxLink) return;
     OmxNamedObjectPtr target(ODBObjectPtr(reference->getTarget(), false));
-    if (!target) {
-        // A link to nothing shows what it names, as a reference field does.
-        if (reference->getState() != ODBReference::Unresolved) return;
-        texts.Add(CRefEdit::fieldText(reference.get()));
-        texts.Add(CString());
-        texts.Add(CString());
-        texts.Add(CString(u"OdxLink"));
-        return;
-    }
+    if (!target) return;
     texts.Add(CString(target->getShortName().c_str()));
     texts.Add(textOf(target->getLongName().object()));
     texts.Add(textOf(target->getDescription().object()));

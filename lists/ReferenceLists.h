@@ -24,13 +24,13 @@ class CInParamIfRefsControl : public CReferenceListControl {};
 class CTableRefsControl : public CReferenceListControl {};
 
 // One row per reference of holder's reference list `member` (null: its first reference list),
-// its name cell "SN   " + short name or "SNPA   " + short-name path (an ODXLINK that resolves to
-// nothing: as a reference field shows it); sorted once at the end.
+// its name cell "SN   " + short name or "SNPA   " + short-name path (empty for an ODXLINK);
+// sorted once at the end.
 void fillReferenceRows(CReferenceListControl& list, ODBObjectPtr holder, const char* member = nullptr);
 // One row per SELECTION-TABLE reference of a DYN-ID-DEF-MODE-INFO, with its four cells.
 void fillReferenceKindRows(CReferenceListControl& list, ODBObjectPtr modeInfo);
-// Short name, long name, description and "SnRef"/"OdxLink" of one reference; a link whose
-// target cannot be reached shows as a reference field shows it; nothing for any other kind.
+// Short name, long name, description and "SnRef"/"OdxLink" of one reference; nothing for a link
+// whose target cannot be reached and for any other kind.
 void appendReferenceCells(ODBReferencePtr reference, CStringArray& texts);
 
 // Removes holder from the list of references (a RefList member) of its owner; false when it

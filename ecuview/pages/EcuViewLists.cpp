@@ -117,9 +117,10 @@ void CEcuViewComParameterControl::fillFromParent(ODBObjectPtr variant) {
         for (uint32_t i = 0; i < layer->getComparamRefsCount(); ++i)
             if (auto ref = layer->getComparamRefs(i)) {
                 const int row = setRowForObject(ref.object(), kEcuRowOwn);
-                // A comparam that is not found: the row shows the reference, to be chosen again or deleted.
+                // A comparam that is not found: its cells stay empty, and the row's reference can be
+                // chosen again or deleted.
                 const ODBReferencePtr holder = orvadb::getReference(ref.object(), ref.object()->getClassMeta()->member("Target"));
-                if (holder && holder->getState() == ODBReference::Unresolved) markUnresolved(row, holder);
+                if (holder && holder->getState() == ODBReference::Unresolved) markUnresolved(row, holder, false);
             }
     };
     if (OmxBaseVariantPtr bv{m_variant}) addAll(bv);

@@ -191,8 +191,8 @@ TEST_F(ListFills, CellsShowTheRelatedObjectsAndFallBackToTheRow) {
         EXPECT_EQ(u8(comparams.GetItemText(r, 2)), "") << r;
         EXPECT_EQ(u8(comparams.GetItemText(r, 4)), "") << r;   // "Bus" stays empty
     }
-    // One that leads nowhere is shown as a reference field shows it.
-    EXPECT_EQ(names, (std::multiset<std::string>{"", "->   NOWHERE (unresolved)"}));
+    // One that leads nowhere shows empty cells too: its row is there to choose again or delete.
+    EXPECT_EQ(names, (std::multiset<std::string>{"", ""}));
 
     auto* group = show<CEcuViewDtcGroupDlg>(m.evDtcs.object());
     ASSERT_TRUE(group);
@@ -520,9 +520,10 @@ TEST_F(TableRows, CodedKeysAsHexadecimalAndThroughATextTableKeyDop) {
 namespace ecupagetest {
 namespace listfills {
 
-// Every ECU-view list of references shows a reference that resolves to nothing as a reference
-// field shows it; Del removes it and Enter chooses its target again through the page's New, each
-// one step; a cancelled choice changes nothing.
+// Every ECU-view list of references lists a reference that resolves to nothing, the lists of DTC and
+// environment data references as a reference field shows it, the comparam list with the empty cells
+// of its row; Del removes it and Enter chooses its target again through the page's New, each one
+// step; a cancelled choice changes nothing.
 TEST_F(ListFills, UnresolvedReferencesAreListedAndCanBeDeletedOrChosenAgain) {
     const std::string gone = "->   GONE.id (unresolved)";
     offerComparam("CP_X");
@@ -591,7 +592,11 @@ TEST_F(ListFills, UnresolvedReferencesAreListedAndCanBeDeletedOrChosenAgain) {
     };
     auto goneRow = [&](CEditListControl& list) {
         for (int r = 0; r < list.GetItemCount(); ++r)
-            if (u8(list.GetItemText(r, 0)) == gone) return r;
+            if (ODBReferencePtr holder = list.unresolvedOf(r)) {
+                // A comparam reference's row stands for the reference element; its cells find nothing.
+                EXPECT_EQ(u8(list.GetItemText(r, 0)), list.getRowObject(r) ? "" : gone);
+                return r;
+            }
         return -1;
     };
     auto undoAndReload = [&](const Road& road, CEditListControl& list) {

@@ -53,8 +53,7 @@ TEST(ReferenceLists, NameCellsOfShortNameReferences) {
     EXPECT_EQ(ecu.list.m_references.GetCount(), 2);
     EXPECT_EQ(static_cast<ODBReference*>(ecu.list.getLineData(1)->userData)->getSnRef(), u"EV_Two");
 
-    // The param-interface lists: a short-name path, and an ODXLINK to nothing shown as a
-    // reference field shows it.
+    // The param-interface lists: a short-name path, and an ODXLINK with an empty name cell.
     ODBObjectPtr comp = make(m.layer.object(), "SubComponents", u"Sub");
     ASSERT_TRUE(comp);
     ODBObjectPtr connector = make(comp.get(), "SubComponentParamConnectors", u"Conn");
@@ -66,7 +65,7 @@ TEST(ReferenceLists, NameCellsOfShortNameReferences) {
     fillReferenceRows(out.list, connector, "OutParamIfRefs");
     ASSERT_EQ(out.list.GetItemCount(), 2);
     EXPECT_EQ(u8(out.list.GetItemText(0, 0)), "SNPA   Service.Param");
-    EXPECT_EQ(u8(out.list.GetItemText(1, 0)), "->   SOME.ID (unresolved)");
+    EXPECT_EQ(u8(out.list.GetItemText(1, 0)), "");
 
     // The host clears (rows, then the map) before a refill: no row outlives its reference.
     out.list.clearReferenceRows();
@@ -96,8 +95,8 @@ TEST(ReferenceLists, TableReferencesShowFourCells) {
     ListHost<CTableRefsControl> tables;
     setUp(tables.list, &m.manager, u"IDX_TABLEREFS_CTRL", 160, 4);
     fillReferenceKindRows(tables.list, mode);
-    ASSERT_EQ(tables.list.GetItemCount(), 3);   // the unresolvable one is shown, marked, never dropped
+    ASSERT_EQ(tables.list.GetItemCount(), 3);   // the unresolvable one is shown, never dropped
     EXPECT_EQ(rowTexts(tables.list, 0), (std::vector<std::string>{"TAB_Other", "", "", "SnRef"}));
     EXPECT_EQ(rowTexts(tables.list, 1), (std::vector<std::string>{"TAB_Main", "Main table", "All the rows", "OdxLink"}));
-    EXPECT_EQ(rowTexts(tables.list, 2), (std::vector<std::string>{"->   TAB.MISSING (unresolved)", "", "", "OdxLink"}));
+    EXPECT_EQ(rowTexts(tables.list, 2), (std::vector<std::string>{"", "", "", ""}));
 }
