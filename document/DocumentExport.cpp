@@ -210,11 +210,7 @@ unsigned exportContainerJob(void* p) {
     auto* doc = static_cast<CKelEdiXDoc*>(p);
     ODB* db = databaseOfDocument(doc);
     if (!db) return 0;
-    if (COutputView* out = outputOf(doc)) {
-        COutputView::setJobOutputView(out);
-        // The channel keeps what earlier exports wrote; all of it is this database's now.
-        out->takeChannelFor(kOutputExport, doc->GetPathName());
-    }
+    if (COutputView* out = outputOf(doc)) COutputView::setJobOutputView(out);
     ExportData& data = doc->m_exportData;
     resetExportJob(data);
     data.exportFolder = folderOfPath(doc->m_exportPath).GetString();

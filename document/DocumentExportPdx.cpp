@@ -254,7 +254,7 @@ bool CKelEdiXDoc::exportPdxPackage(const CString& pdxPath, const CString& catalo
     m_exportData.pdxFilePath = pdxPath.GetString();
     m_exportData.catalogName = catalogName.GetString();
     if (COutputView* out = outputOf(this)) {
-        out->clearChannel(kOutputExport, true, GetPathName());
+        out->clearChannel(kOutputExport, true);
         COutputView::setJobOutputView(out);
     }
     line(this, u"Export of ASAM MCD-2D (ODX) 2.2.0 data as PDX !");

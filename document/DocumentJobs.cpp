@@ -97,7 +97,7 @@ void showExportChannel(CKelEdiXDoc* doc) {
     DbManager* m = doc ? doc->getDbManager() : nullptr;
     COutputView* out = m ? m->getOutputView() : nullptr;
     if (!out) return;
-    out->clearChannel(kOutputExport, true, doc->GetPathName());
+    out->clearChannel(kOutputExport, true);
     COutputView::setJobOutputView(out);
 }
 

@@ -82,7 +82,7 @@ COutputView::~COutputView() {
         for (COutputLine* l : list) delete l;
     for (COutputLine* l : m_savedConsistency) delete l;
     for (auto& [path, aside] : m_setAside)
-        for (COutputLineList* list : {&aside.find, &aside.consistency, &aside.savedConsistency, &aside.import, &aside.exports})
+        for (COutputLineList* list : {&aside.find, &aside.consistency, &aside.savedConsistency, &aside.import})
             for (COutputLine* l : *list) delete l;
     for (COutputLine* l : m_pending) delete l;
     for (size_t i = m_backlogPos; i < m_backlog.size(); ++i) delete m_backlog[i];
@@ -318,7 +318,7 @@ void COutputView::clearChannelHere(int channel, bool show, const std::u16string&
     storeQueued(SIZE_MAX);
     if (channel > 6) return;
     if (channel < 0) channel = getCurrentChannel();
-    if (std::u16string* by = ownerOf(channel)) *by = owner;
+    if (channel == kOutputImport) m_importOwner = owner;
     // Findings that go need no mark.
     if (channel == kOutputConsistency && !m_lines[channel].empty())
         m_checkedSteps.erase(std::u16string(m_lines[channel].front()->m_text.GetString()));
@@ -326,18 +326,6 @@ void COutputView::clearChannelHere(int channel, bool show, const std::u16string&
     for (COutputLine* l : m_lines[channel]) delete l;
     m_lines[channel].clear();
     Clear(channel);
-}
-
-std::u16string* COutputView::ownerOf(int channel) {
-    return channel == kOutputImport ? &m_importOwner : channel == kOutputExport ? &m_exportOwner : nullptr;
-}
-
-void COutputView::takeChannelFor(int channel, const CString& owner) {
-    const std::u16string by(owner.GetString());
-    runOnUiThread([=, this] {
-        storeQueued(SIZE_MAX);
-        if (std::u16string* current = ownerOf(channel)) *current = by;
-    });
 }
 
 void COutputView::selectChannel(int channel) {
@@ -408,8 +396,7 @@ void COutputView::showResultsOfDocument(const CString& path) {
             ++it;
             continue;
         }
-        for (COutputLineList* list : {&it->second.find, &it->second.consistency, &it->second.savedConsistency, &it->second.import,
-                                      &it->second.exports})
+        for (COutputLineList* list : {&it->second.find, &it->second.consistency, &it->second.savedConsistency, &it->second.import})
             deleteLines(*list);
         m_checkedSteps.erase(it->first);
         it = m_setAside.erase(it);
@@ -419,17 +406,17 @@ void COutputView::showResultsOfDocument(const CString& path) {
         COutputLineList SetAside::*lines;
     };
     const Channel channels[] = {{kOutputFind, &SetAside::find}, {kOutputConsistency, &SetAside::consistency},
-                                {kOutputImport, &SetAside::import}, {kOutputExport, &SetAside::exports}};
+                                {kOutputImport, &SetAside::import}};
     for (const Channel& c : channels) {
         COutputLineList& lines = m_lines[c.number];
-        const std::u16string owner = ownerOf(c.number) ? *ownerOf(c.number)
+        const std::u16string owner = c.number == kOutputImport ? m_importOwner
                                      : lines.empty()           ? std::u16string()
                                                                : std::u16string(lines.front()->m_text.GetString());
         if (owner.empty() || owner == shown || !open.count(owner)) continue;
         SetAside& aside = m_setAside[owner];
         deleteLines(aside.*c.lines);
         (aside.*c.lines).swap(lines);
-        if (std::u16string* by = ownerOf(c.number)) by->clear();
+        if (c.number == kOutputImport) m_importOwner.clear();
         if (c.number == kOutputConsistency) {
             deleteLines(aside.savedConsistency);
             aside.savedConsistency.swap(m_savedConsistency);
@@ -444,7 +431,7 @@ void COutputView::showResultsOfDocument(const CString& path) {
         // Lines written meanwhile for this database, or for none, stay.
         if (kept.empty() || !m_lines[c.number].empty()) continue;
         m_lines[c.number].swap(kept);
-        if (std::u16string* by = ownerOf(c.number)) *by = shown;
+        if (c.number == kOutputImport) m_importOwner = shown;
         if (c.number == kOutputConsistency) {
             deleteLines(m_savedConsistency);
             m_savedConsistency.swap(mine->second.savedConsistency);
@@ -460,7 +447,7 @@ void COutputView::showResultsOfDocument(const CString& path) {
         }
     }
     SetAside& rest = mine->second;
-    if (rest.find.empty() && rest.consistency.empty() && rest.import.empty() && rest.exports.empty()) {
+    if (rest.find.empty() && rest.consistency.empty() && rest.import.empty()) {
         deleteLines(rest.savedConsistency);
         m_setAside.erase(mine);
     }

@@ -60,12 +60,9 @@ public:
 
     // ---- user-interface thread (from another thread the call is carried over to it)
     // With an owner (the path of a database) the channel's new lines are that database's: put
-    // aside while another database's frame is active (the Import and Export channels; Find and
-    // Consistency name theirs in their first line).
+    // aside while another database's frame is active (the Import channel; Find and Consistency
+    // name theirs in their first line).
     void clearChannel(int channel, bool show, const CString& owner = CString());
-    // The Import or Export channel's lines, those there and those to come, are owner's from now on
-    // (a job that adds to the channel without clearing it).
-    void takeChannelFor(int channel, const CString& owner);
     void selectChannel(int channel);
     int getLineCount(int channel);
     COutputLineList* getChannelLines(int channel);
@@ -174,13 +171,12 @@ private:
     COutputLineList m_savedConsistency;
     // The results of databases not shown, by the database's path.
     struct SetAside {
-        COutputLineList find, consistency, savedConsistency, import, exports;
+        COutputLineList find, consistency, savedConsistency, import;
         bool filtered = false;
     };
     std::map<std::u16string, SetAside> m_setAside;
-    // The database the Import and the Export channel's lines belong to (empty: none named).
-    std::u16string m_importOwner, m_exportOwner;
-    std::u16string* ownerOf(int channel);
+    // The database the Import channel's lines belong to (empty: none named).
+    std::u16string m_importOwner;
     // Per database path: the undo and redo counts its last check ended with.
     std::map<std::u16string, std::pair<uint32_t, uint32_t>> m_checkedSteps;
 };

@@ -40,18 +40,36 @@ protected:
         command(frameShowing(d), kelmot::ev::ID_EDIT_FIND);
         pump();
     }
-    // Another database's frame shows nothing of the channel's lines; they come back with the
-    // frame of the first database, which they belong to.
-    void expectLinesStayWithTheirDatabase(COutputView* view, int channel, const std::vector<std::string>& own) {
+    // Another database's frame shows inOther of the channel's lines (none of a database's own);
+    // the first database's frame shows own again.
+    void expectLinesAcrossAnotherDatabase(COutputView* view, int channel, const std::vector<std::string>& own,
+                                          const std::vector<std::string>& inOther = {}) {
         CKelEdiXDoc* second = openAnother("db/b.qyd");
         ASSERT_NE(second, nullptr);
         activate(second);
-        EXPECT_EQ(lines(view, channel), std::vector<std::string>{});
+        EXPECT_EQ(lines(view, channel), inOther);
         activate(doc);
         EXPECT_EQ(lines(view, channel), own);
         save(second);
         frameOf(second)->SendMessage(WM_CLOSE);
         pump();
+    }
+    // The first database open, committed and active; the output area's view.
+    COutputView* openFirst() {
+        openDocument();
+        manager->getDatabase()->commit(true);
+        activate(doc);
+        return frame()->outputBar().getView();
+    }
+    // The first database imports a small file; the Import channel's lines.
+    std::vector<std::string> importFile(COutputView* view) {
+        const QString file = path("in/Good.odx-d");
+        shelltest::writeFile(file,
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER "
+                             "ID=\"Good\"><SHORT-NAME>Good</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>\n");
+        doc->importOdxFileList({cs(file)});
+        pump();
+        return lines(view, kOutputImport);
     }
 };
 
@@ -132,20 +150,11 @@ TEST_F(OutputPerDatabase, TheCheckResultIsMarkedOutOfDateOnceTheDataChanges) {
 // An import's lines belong to the database that imported: another database's frame does not
 // show them, and they come back with the importing database's frame.
 TEST_F(OutputPerDatabase, TheImportChannelShowsTheImportOfTheActiveDatabase) {
-    openDocument();
-    manager->getDatabase()->commit(true);
-    COutputView* view = frame()->outputBar().getView();
+    COutputView* view = openFirst();
     ASSERT_NE(view, nullptr);
-    activate(doc);
-    const QString file = path("in/Good.odx-d");
-    shelltest::writeFile(file,
-                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ODX MODEL-VERSION=\"2.2.0\"><DIAG-LAYER-CONTAINER "
-                         "ID=\"Good\"><SHORT-NAME>Good</SHORT-NAME></DIAG-LAYER-CONTAINER></ODX>\n");
-    doc->importOdxFileList({cs(file)});
-    pump();
-    const std::vector<std::string> imported = lines(view, kOutputImport);
+    const std::vector<std::string> imported = importFile(view);
     ASSERT_FALSE(imported.empty());
-    expectLinesStayWithTheirDatabase(view, kOutputImport, imported);
+    expectLinesAcrossAnotherDatabase(view, kOutputImport, imported);
 }
 
 // The check an export runs after "Yes" belongs to its database too: another database's frame
@@ -174,9 +183,9 @@ TEST_F(OutputPerDatabase, TheCheckBeforeAnExportStaysWithItsDatabase) {
     EXPECT_EQ(lines(view, kOutputConsistency), checked);
 }
 
-// An export's lines belong to the database that exported, whichever export wrote them: another
-// database's frame shows none, and they come back with the exporting database's frame.
-TEST_F(OutputPerDatabase, TheExportChannelShowsTheExportsOfTheActiveDatabase) {
+// The Export channel is one view of the output area: an export's lines stay as they are whichever
+// database's frame is active.
+TEST_F(OutputPerDatabase, TheExportChannelKeepsItsLinesWhicheverDatabaseIsActive) {
     // The checks before the exports find nothing that stops them.
     struct Lenient {
         Lenient() {
@@ -225,7 +234,7 @@ TEST_F(OutputPerDatabase, TheExportChannelShowsTheExportsOfTheActiveDatabase) {
         const std::vector<std::string> exported = lines(view, kOutputExport);
         ASSERT_FALSE(exported.empty());
         ASSERT_EQ(exported.back(), "**** EXPORT FINISHED ****");
-        expectLinesStayWithTheirDatabase(view, kOutputExport, exported);
+        expectLinesAcrossAnotherDatabase(view, kOutputExport, exported, exported);
     }
 }
 
