@@ -252,9 +252,12 @@ CString CKelEdiXDoc::askNewProjectDatabasePath() {
 }
 
 bool CKelEdiXDoc::saveAsNewFile(const CString& path) {
+    const CString was = GetPathName();
     if (!saveDatabaseAs(path, true)) return false;
     const CString dbPath(m_manager->getDatabase()->getFilePath());
     m_strPathName = dbPath;
+    // The output area knows this database's results by its path.
+    if (COutputView* out = m_manager->getOutputView()) out->renameDatabase(was, dbPath);
     SetTitle(dbPath);
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(dbPath);
     return true;

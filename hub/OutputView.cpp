@@ -453,6 +453,31 @@ void COutputView::showResultsOfDocument(const CString& path) {
     }
 }
 
+void COutputView::renameDatabase(const CString& from, const CString& to) {
+    if (from.IsEmpty() || from == to) return;
+    const std::u16string was(from.GetString()), now(to.GetString());
+    runOnUiThread([=, this] {
+        storeQueued(SIZE_MAX);
+        // A list that names its database in its first line names the new path.
+        auto rename = [&](COutputLineList& lines) {
+            if (!lines.empty() && lines.front()->m_text == from) lines.front()->m_text = to;
+        };
+        for (COutputLineList* lines : {&m_lines[kOutputFind], &m_lines[kOutputConsistency], &m_savedConsistency}) rename(*lines);
+        if (m_importOwner == was) m_importOwner = now;
+        if (auto node = m_setAside.extract(was)) {
+            for (COutputLineList* lines : {&node.mapped().find, &node.mapped().consistency, &node.mapped().savedConsistency})
+                rename(*lines);
+            node.key() = now;
+            m_setAside.insert(std::move(node));
+        }
+        if (auto node = m_checkedSteps.extract(was)) {
+            node.key() = now;
+            m_checkedSteps.insert(std::move(node));
+        }
+        if (m_hWnd) Invalidate();
+    });
+}
+
 void COutputView::noteCheckedSteps(const CString& path, uint32_t undoCount, uint32_t redoCount) {
     m_checkedSteps[std::u16string(path.GetString())] = {undoCount, redoCount};
 }

@@ -79,6 +79,9 @@ public:
     // of another open database (their first line names it) are put aside, and that database's own
     // come back. The frames call it as they become the active one.
     void showResultsOfDocument(const CString& path);
+    // The database at from is at to now (a Save As): its results, shown or put aside, are
+    // known by the new path, and the Find and Consistency channels' first line names it.
+    void renameDatabase(const CString& from, const CString& to);
     // A check of the database at path ended with its undo and redo counts so; checkStillCurrent
     // marks its findings with kConsistencyOutOfDate, once, when the counts are no longer so.
     void noteCheckedSteps(const CString& path, uint32_t undoCount, uint32_t redoCount);

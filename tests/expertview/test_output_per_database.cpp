@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "document/resources/resource.h"
 #include "ecuview/EcuViewFrame.h"
 #include "ev_fixture.h"
 #include "expertview/FindDialog.h"
@@ -236,6 +237,63 @@ TEST_F(OutputPerDatabase, TheExportChannelKeepsItsLinesWhicheverDatabaseIsActive
         ASSERT_EQ(exported.back(), "**** EXPORT FINISHED ****");
         expectLinesAcrossAnotherDatabase(view, kOutputExport, exported, exported);
     }
+}
+
+// After File > Save As the channels follow their database under its new path: another database's
+// frame shows none of its check, find or import, its own frame shows them again (the Find and
+// Consistency channels headed by the new path), and so back and forth; a database opened
+// afterwards shows none of them either.
+TEST_F(OutputPerDatabase, TheChannelsFollowTheirDatabaseThroughASaveAs) {
+    COutputView* view = openFirst();
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> imported = importFile(view);
+    ASSERT_FALSE(imported.empty());
+    find(doc, u"V");
+    std::vector<std::string> found = lines(view, kOutputFind);
+    ASSERT_FALSE(found.empty());
+    command(frameOf(doc), 32827);   // Check database consistency
+    for (int i = 0; i < 300 && lines(view, kOutputConsistency).size() < 2; ++i) pump(10);
+    pump();
+    std::vector<std::string> checked = lines(view, kOutputConsistency);
+    ASSERT_GE(checked.size(), 2u);
+    ASSERT_EQ(checked.front(), u8(doc->GetPathName()));
+    CKelEdiXDoc* second = openAnother("db/b1.qyd");
+    ASSERT_NE(second, nullptr);
+    auto expectNoneOfTheFirst = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(lines(view, kOutputConsistency), std::vector<std::string>{});
+        EXPECT_EQ(lines(view, kOutputImport), std::vector<std::string>{});
+        EXPECT_EQ(lines(view, kOutputFind), std::vector<std::string>{});
+    };
+    activate(second);
+    expectNoneOfTheFirst("before the Save As");
+
+    activate(doc);
+    setForceProject(0);
+    {
+        PromptScript script;
+        script.file(AfxPromptKind::FileSave, {cs(path("db/a1.qyd"))});
+        command(frameOf(doc), ID_FILE_SAVE_AS_DATABASE);   // File > Save As
+        pump();
+    }
+    ASSERT_EQ(doc->GetPathName(), cs(path("db/a1.qyd")));
+    checked.front() = found.front() = u8(doc->GetPathName());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(lines(view, kOutputConsistency), checked);
+        EXPECT_EQ(lines(view, kOutputFind), found);
+        EXPECT_EQ(lines(view, kOutputImport), imported);
+        activate(second);
+        expectNoneOfTheFirst("the other database");
+        activate(doc);
+    }
+    CKelEdiXDoc* third = openAnother("db/c1.qyd");
+    ASSERT_NE(third, nullptr);
+    activate(third);
+    expectNoneOfTheFirst("a database opened afterwards");
+    activate(doc);
+    EXPECT_EQ(lines(view, kOutputConsistency), checked);
+    EXPECT_EQ(lines(view, kOutputImport), imported);
 }
 
 }  // namespace
