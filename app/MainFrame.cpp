@@ -493,7 +493,8 @@ void CMainFrame::OnToggleOutput() {
 void CMainFrame::OnUpdateToggleOutput(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndOutputBar.IsVisible() ? 1 : 0); }
 void CMainFrame::OnToggleDescription() {
   if (!m_pDescriptionBar) return;
-  ShowControlBar(m_pDescriptionBar.get(), !m_pDescriptionBar->IsVisible(), FALSE);
+  // The bar's own road: a pending edit is written before it hides, what it kept checked when it shows.
+  m_pDescriptionBar->ShowWindowCommitting(m_pDescriptionBar->IsVisible() ? SW_HIDE : SW_SHOWNA);
   if (DbManager* manager = getActiveDbManager()) manager->setDescriptionObject(manager->getDescriptionObject().get());
 }
 void CMainFrame::OnUpdateToggleDescription(CCmdUI* pCmdUI) {

@@ -41,4 +41,5 @@ void CDescriptionBar::OnShowWindow(BOOL show, UINT status) {
 void CDescriptionBar::ShowWindowCommitting(int show) {
     if (!show && m_view) m_view->commitPendingEdit();
     ShowWindow(show);
+    if (show && m_view) m_view->checkShownAgain();
 }

@@ -18,7 +18,7 @@ public:
     ~CDescriptionBar() override;
 
     CDescriptionView* getDescriptionView() const { return m_view.get(); }
-    // Hiding the bar commits a pending edit first.
+    // Hiding the bar commits a pending edit first; shown again, the view checks what it kept.
     void ShowWindowCommitting(int show);
 
 protected:

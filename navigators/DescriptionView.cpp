@@ -172,7 +172,9 @@ void CDescriptionView::showDescriptionOf(ODBObject* object, bool selected) {
     const orvadb::MemberMeta* member = descriptionMember(object);
     // What has no description of its own shows none: the area never keeps another element's text.
     // A change of such an object (a LONG-NAME, a DESC itself) leaves the area as it is.
-    if (!object || (!member && selected)) {
+    // An element no longer in its database (deleted, its step taken back) has nothing to show or
+    // to take what is typed.
+    if (!object || (!member && selected) || !object->isAttached()) {
         m_owner = ODBObjectPtr();
         setDescription(nullptr, true);
         return;
@@ -262,6 +264,16 @@ void CDescriptionView::followDatabase(DbManager* manager) {
     }
     m_owner = ODBObjectPtr();
     setDescription(nullptr, true);
+}
+
+void CDescriptionView::checkShownAgain() {
+    CKelEdiXDoc* doc = getActiveDocument();
+    DbManager* active = doc ? doc->getDbManager() : m_manager;
+    if (!active || !active->getDatabase()) return;
+    if (!m_owner || m_owner->getDatabase() != active->getDatabase()) return followDatabase(active);
+    if (!barVisible()) return;
+    // The same element (or none, when it went): its description as the model has it now.
+    showDescriptionOf(m_owner.get());
 }
 
 void CDescriptionView::onDatabaseClosed() {

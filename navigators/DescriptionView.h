@@ -30,6 +30,9 @@ public:
     // A frame of that database became the active one (a window switch, a new or opened
     // database): the area shows what that database describes, not another database's element.
     void followDatabase(DbManager* manager);
+    // The bar is shown again: it heard nothing while hidden, so what it kept is shown as the
+    // active database has it now (nothing for an element gone meanwhile).
+    void checkShownAgain();
     // What a click into the view does: the editor is enabled and the edit begins.
     void beginEdit();
 

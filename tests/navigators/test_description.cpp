@@ -355,6 +355,55 @@ TEST_F(Description, DeletingTheShownElementEmptiesTheViewAndAHiddenBarIgnoresSel
     db()->commit(true);
     kelmot::test::pump();
     EXPECT_EQ(shown(), "<p>service</p>");
-    main->bar.ShowWindow(SW_SHOW);
+    // Shown again, the bar looks at what it kept: the service went meanwhile, so nothing stands
+    // and nothing typed goes into an element out of the database.
+    main->bar.ShowWindowCommitting(SW_SHOW);
     kelmot::test::pump();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(view->shownDescription(), nullptr);
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_FALSE(view->editor().editor()->isEnabled());
+
+    // The same for a step taken back while hidden: the parameter came with it.
+    OmxParamPtr added = request->appendParams();
+    added->setShortName(u"P_ADDED");
+    setDesc(added.get(), u"<p>added</p>");
+    db()->commit(true);
+    choose(added.get());
+    ASSERT_EQ(shown(), "<p>added</p>");
+    main->bar.ShowWindowCommitting(SW_HIDE);
+    db()->undo();
+    manager.notifyReload();
+    kelmot::test::pump();
+    ASSERT_FALSE(added->isAttached());
+    main->bar.ShowWindowCommitting(SW_SHOW);
+    kelmot::test::pump();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(view->shownDescription(), nullptr);
+}
+
+// The deletion of an element above the shown one (its request) empties the view as the shown
+// element's own deletion does.
+TEST_F(Description, DeletingAnElementAboveTheShownOneEmptiesTheView) {
+    LayerModel m(root());
+    OmxRequestPtr request = m.variant->appendRequests();
+    request->setShortName(u"RQ");
+    OmxParamPtr param = request->appendParams();
+    param->setShortName(u"P_SHOWN");
+    setDesc(param.get(), u"<p>shown</p>");
+    db()->commit(true);
+    opened();
+    ASSERT_TRUE(go(m.variant.get()));
+    manager.notifyListSelection(param.get());
+    kelmot::test::pump();
+    CString xhtml;
+    view->editor().getXHTML(xhtml);
+    ASSERT_EQ(u8(xhtml), "<p>shown</p>");
+    m.variant->removeRequests(request.get());
+    db()->commit(true);
+    kelmot::test::pump();
+    view->editor().getXHTML(xhtml);
+    EXPECT_EQ(u8(xhtml), "");
+    EXPECT_EQ(view->shownDescription(), nullptr);
+    EXPECT_TRUE(view->isReadOnly());
 }
