@@ -30,8 +30,9 @@ bool runStep(DbManager* manager, const std::function<void()>& operation, bool wi
         return true;
     }
     ODB* db = manager ? manager->getDatabase() : nullptr;
-    // The author's last input stays a step of its own, unless the operation completes it: a
-    // failure takes back only what belongs to the operation.
+    // The author's last input stays a step of its own (in a dialog's open step, a part that a
+    // failure leaves), unless the operation completes it: a failure takes back only what belongs
+    // to the operation.
     if (!withPendingInput && db && db->hasPendingChanges()) db->commit(true);
     CString message;
     try {

@@ -39,6 +39,7 @@ void makeRoot(DbImpl* d) {
 void teardown(DbImpl* d, bool keepCopy = false) {
     std::lock_guard<std::recursive_mutex> l(d->mu);
     d->pending.clear();
+    d->pendingKept = 0;
     d->undo.clear();
     d->redo.clear();
     d->odxIds.clear();
@@ -90,6 +91,7 @@ void discardNewestStep(DbImpl* d) {
     if (!d->pending.empty()) {
         s.ops = std::move(d->pending);
         d->pending.clear();
+        d->pendingKept = 0;
     } else {
         s = std::move(d->undo.back());
         d->undo.pop_back();
@@ -188,7 +190,13 @@ ODBObjectPtr ODB::findObjectByPath(std::u16string_view path) const {
 void ODB::commit(bool closeStep) {
     std::lock_guard<std::recursive_mutex> l(m_impl->mu);
     DbImpl* d = m_impl.get();
-    if (!closeStep || d->txDepth > 0) return;
+    if (!closeStep) return;
+    // The transaction keeps the step open; what came so far is input of its own all the same.
+    if (d->txDepth > 0) {
+        d->pendingKept = d->pending.size();
+        return;
+    }
+    d->pendingKept = 0;
     if (!d->pending.empty()) {
         d->undo.push_back(Step{std::move(d->pending), ++d->lastStepSerial});
         d->pending.clear();
@@ -285,7 +293,20 @@ void orvadb::discardPendingChanges(ODB* db) {
     std::lock_guard<std::recursive_mutex> l(d->mu);
     // Without recording there is nothing to take back with.
     if (!d->recording) return;
-    discardStepsAfter(db, static_cast<uint32_t>(d->undo.size()));
+    if (d->pendingKept == 0 || d->readOnly || !d->open) {
+        discardStepsAfter(db, static_cast<uint32_t>(d->undo.size()));
+        return;
+    }
+    // Inside a transaction, back to its last commit: the open step keeps what came before.
+    if (d->pending.size() <= d->pendingKept) return;
+    Step tail;
+    tail.ops.assign(std::make_move_iterator(d->pending.begin() + static_cast<std::ptrdiff_t>(d->pendingKept)),
+                    std::make_move_iterator(d->pending.end()));
+    d->pending.erase(d->pending.begin() + static_cast<std::ptrdiff_t>(d->pendingKept), d->pending.end());
+    takeBack(d, tail);
+    // A write of the open step may have held what went: the file is no step of the history then.
+    if (d->writtenStep > d->lastStepSerial) d->changedOffHistory = true;
+    keepRecoveryCopy(d);
 }
 
 uint32_t orvadb::discardStepsAfter(ODB* db, uint32_t steps) {

@@ -11,9 +11,10 @@ namespace orvadb {
 // Forgets every undo and redo step, pending changes included (they stay in the model): for
 // content that is where a database starts, not an edit to take back.
 void clearUndoHistory(ODB* db);
-// Takes back every change since the last commit (inside a transaction: since it began), newest
-// first, raising the events an undo raises, and leaves neither an undo nor a redo step: for an
-// operation that failed half way.
+// Takes back every change since the last commit, newest first, raising the events an undo
+// raises, and leaves neither an undo nor a redo step: for an operation that failed half way.
+// Inside a transaction a commit leaves the step open, and the discard goes back to that commit
+// (without one, to the transaction's beginning).
 void discardPendingChanges(ODB* db);
 
 // Takes back every step after the first `steps` of the undo history, the open one included, and

@@ -123,6 +123,9 @@ struct DbImpl {
     bool recording = true;
     int txDepth = 0;
     std::vector<Op> pending;
+    // Inside a transaction: the first ops of the open step that a commit closed as far as it can;
+    // a discard of pending changes leaves them.
+    size_t pendingKept = 0;
     std::vector<Step> undo, redo;
     uint64_t lastStepSerial = 0;
     bool pendingChanges = false;

@@ -42,7 +42,8 @@ public:
     // Writes the whole model as it stands into a new file at path, which the database does not
     // take: a snapshot for another program. The database keeps its file and its unsaved state.
     bool writeCopy(const char16_t* path);
-    // Groups changes into one step: commit() inside a transaction does not close the step.
+    // Groups changes into one step: commit() inside a transaction does not close the step, it
+    // only keeps what came so far from a discard of the pending changes.
     void beginTransaction();
     void endTransaction();
     // Counts the database as changed until its next write.

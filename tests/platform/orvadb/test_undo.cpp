@@ -245,6 +245,56 @@ TEST_F(Undo, DiscardedChangesGoWithoutAStepAndRaiseTheirEvents) {
     EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S1"));
 }
 
+// A dialog that keeps one step open (a transaction): a failed operation in it takes back what it
+// did since the last commit, the author's input before stays, and the step closes with that input.
+TEST_F(Undo, InsideATransactionADiscardGoesBackToTheLastCommitOnly) {
+    REQUIRE_MODEL();
+    const struct {
+        const char* what;
+        bool commitInput;
+        const char* kept;   // the base variant's name after the discard
+    } cases[] = {
+        {"input committed", true, "TYPED"},
+        {"no commit in the transaction", false, "BV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = dump(m.root.get(), true);
+        const uint32_t steps = db->getUndoCount();
+        db->beginTransaction();
+        m.bv->setShortName(u"TYPED");
+        if (c.commitInput) db->commit(true);
+        const std::string typed = dump(m.root.get(), true);
+        add(m.bv.get(), kDiagService, u"S2");
+        m.ev->setShortName(u"EV2");
+        rec.log.clear();
+        orvadb::discardPendingChanges(db);
+        EXPECT_EQ(u8(m.bv->getShortName()), c.kept);
+        EXPECT_EQ(u8(m.ev->getShortName()), "EV");
+        EXPECT_FALSE(findItem(m.bv.get(), holderOf(m.bv.get(), kDiagService), u"S2"));
+        EXPECT_EQ(rec.log.front(), "relabelled EV") << "newest first";
+        // Nothing since the commit: a second discard takes nothing.
+        orvadb::discardPendingChanges(db);
+        EXPECT_EQ(u8(m.bv->getShortName()), c.kept);
+        if (c.commitInput) EXPECT_EQ(dump(m.root.get(), true), typed);
+        // Changes after the discard join the open step; it closes as one.
+        m.ev->setShortName(u"EV3");
+        db->endTransaction();
+        EXPECT_EQ(db->getUndoCount(), steps + 1);
+        db->undo();
+        EXPECT_EQ(dump(m.root.get(), true), before);
+        db->redo();
+        EXPECT_EQ(u8(m.bv->getShortName()), c.kept);
+        EXPECT_EQ(u8(m.ev->getShortName()), "EV3");
+        db->undo();
+    }
+    // Outside a transaction the commit closed the input as a step: the discard has nothing.
+    m.bv->setShortName(u"CLOSED");
+    db->commit(true);
+    orvadb::discardPendingChanges(db);
+    EXPECT_EQ(u8(m.bv->getShortName()), "CLOSED");
+}
+
 // A cancelled edit: its steps, committed or open, are taken back with their events and leave
 // nothing to redo; the steps before it and a redo that no change cleared stay.
 TEST_F(Undo, DiscardedStepsAreLeftNeitherToUndoNorToRedo) {
@@ -449,8 +499,9 @@ TEST_F(Undo, AWriteWithTheStepOpenHoldsThatStepAsFarAsItWent) {
     } cases[] = {
         {"closed as written", [](ODB*, SmallModel&) {}, false, true, false},
         {"changed further", [](ODB*, SmallModel& fm) { fm.bv->setShortName(u"THREE"); }, true, true, true},
-        {"taken back and another step made",
+        {"a change taken back and another made",
          [](ODB* f, SmallModel& fm) {
+             fm.bv->setShortName(u"GONE");
              orvadb::discardPendingChanges(f);
              fm.bv->setShortName(u"THREE");
          },
