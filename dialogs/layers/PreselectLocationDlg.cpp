@@ -9,6 +9,7 @@
 #include "panels/PanelFunctions.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/orvadb/history.h"
 #include "platform/orvadb/odb.h"
 #include "refselect/resources/resource.h"
 
@@ -123,17 +124,22 @@ void CPreselectLocationDlg::OnNewContainer() {
   // The naming dialog (CSnLnDescDlg) as the navigators install it.
   auto& edit = locationDialogs().editSnLnDesc;
   if (!root || !edit) return;
+  ODB* db = m_dbManager->getDatabase();
+  // Cancel of the naming takes the container out as if it had never been: nothing to undo or redo.
+  orvadb::HistoryMark before(db);
   OmxDiagLayerContainerPtr created = root->appendDiagLayerContainers();
   if (!created) return;
   if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(eOmxClass_DiagLayerContainer).GetString()));
   for (;;) {
     if (edit(created.get(), u"New DiagLayerContainer", 0, m_dbManager, nullptr) != IDOK) {
-      root->removeDiagLayerContainers(created.get());
+      before.goBack();
       return;
     }
     if (!nameTakenByAnother(*root, created.get())) break;
     AfxMessageBox(u"ShortName already in use!", MB_OK);
   }
+  // The named container stays, one step of its own, whatever this dialog's end.
+  if (db) db->commit(true);
   fillContainers();
   // The new container itself, also where another one's name differs from its only in case.
   const CString name(created->getShortName());

@@ -131,17 +131,21 @@ TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) 
 }
 
 // Cancel in the dialog of a new container or layer leaves the database as it was: the title
-// carries no " *", and nothing of it is left to undo or to redo, for every kind.
+// carries no " *", and nothing of it is left to undo or to redo, for every kind, also where the
+// dialog is one that another opened ("New..." in "New DiagLayer"). A container named there stays,
+// as one step of its own, however "New DiagLayer" ends.
 TEST_F(NewContainers, CancelInTheNewDialogLeavesTheDatabaseUnchanged) {
     CExpertViewFrame* f = evFrame();
     save(doc);
     doc->refreshModifiedMark();
     pump();
+    const auto realChoice = expertViewDialogs().preselectLocation;
+    ASSERT_TRUE(realChoice);
     answerNaming({});
     expertViewDialogs().editMultipleEcuJobSpec = [](OmxMultipleEcuJobSpecPtr, DbManager*, CWnd*) -> INT_PTR { return IDCANCEL; };
     OmxDiagLayerContainerPtr container = root()->getDiagLayerContainers(0);
-    expertViewDialogs().preselectLocation = [&](DbManager*, DbObjectClass kind, const CString&, CWnd*, DbObjectClass& chosenKind,
-                                                OmxDiagLayerContainerPtr& chosen) -> INT_PTR {
+    const auto chosenAtOnce = [&](DbManager*, DbObjectClass kind, const CString&, CWnd*, DbObjectClass& chosenKind,
+                                  OmxDiagLayerContainerPtr& chosen) -> INT_PTR {
         chosenKind = kind ? kind : eOmxClass_BaseVariant;
         chosen = container;
         return IDOK;
@@ -153,6 +157,7 @@ TEST_F(NewContainers, CancelInTheNewDialogLeavesTheDatabaseUnchanged) {
     const uint32_t undo = db->getUndoCount(), redo = db->getRedoCount();
     for (UINT id : {33233u, 33510u, 33221u, 33515u, 33523u, 33215u, 33212u, 33230u, 32779u, 33245u}) {
         SCOPED_TRACE(id);
+        expertViewDialogs().preselectLocation = chosenAtOnce;
         command(f, id);
         pump();
         EXPECT_EQ(u8(doc->GetTitle()), title);
@@ -162,6 +167,73 @@ TEST_F(NewContainers, CancelInTheNewDialogLeavesTheDatabaseUnchanged) {
     }
     EXPECT_EQ(root()->getEcuConfigsCount(), 0u);
     EXPECT_EQ(container->getBaseVariantsCount(), 0u);
+
+    // The nested road: "New..." in the real "New DiagLayer", the real naming dialog answered.
+    expertViewDialogs().preselectLocation = realChoice;
+    installNameEntryDialogs();
+    enum class Naming { Cancel, TakenThenCancel, Named };
+    const struct {
+        const char* what;
+        UINT command;
+        Naming naming;
+        bool containerStays;
+    } nested[] = {
+        {"New Diagnostic Layer, the container's name cancelled", 32779, Naming::Cancel, false},
+        {"New Protocol, a taken name refused, then cancelled", 33242, Naming::TakenThenCancel, false},
+        {"New ECU Variant, the container's name cancelled", 33245, Naming::Cancel, false},
+        {"New FunctionalGroup, the container named", 33246, Naming::Named, true},
+    };
+    for (const auto& road : nested) {
+        SCOPED_TRACE(road.what);
+        const uint32_t containers = root()->getDiagLayerContainersCount();
+        PromptScript script;
+        script.dialog(IDD_PRESELECT_LOCATION, [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PRESELECT_NEW_CONTAINER, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_PRESELECT_NEW_CONTAINER)->GetSafeHwnd()));
+            return IDCANCEL;
+        });
+        auto nameAndOk = [](const char16_t* name) {
+            return [name](CDialog& d) {
+                static_cast<CSnLnDescDlg&>(d).panel()->m_shortName.SetWindowText(name);
+                d.SendMessage(WM_COMMAND, IDOK);
+                return d.m_bEnded ? d.GetModalResult() : IDCANCEL;
+            };
+        };
+        auto cancel = [](CDialog& d) {
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+            return IDCANCEL;
+        };
+        switch (road.naming) {
+        case Naming::Cancel: script.dialog(IDD_SNLNDESC_DLG, cancel); break;
+        case Naming::TakenThenCancel:
+            script.dialog(IDD_SNLNDESC_DLG, nameAndOk(u"C"));
+            script.messageBox(u"ShortName already in use!", IDOK);
+            script.dialog(IDD_SNLNDESC_DLG, cancel);
+            break;
+        case Naming::Named: script.dialog(IDD_SNLNDESC_DLG, nameAndOk(u"NEW_DLC")); break;
+        }
+        command(f, road.command);
+        pump();
+        EXPECT_EQ(script.remaining(), 0u);
+        if (!road.containerStays) {
+            EXPECT_EQ(root()->getDiagLayerContainersCount(), containers);
+            EXPECT_EQ(u8(doc->GetTitle()), title);
+            EXPECT_FALSE(db->isModified());
+            EXPECT_EQ(db->getUndoCount(), undo);
+            EXPECT_EQ(db->getRedoCount(), redo);
+            continue;
+        }
+        ASSERT_EQ(root()->getDiagLayerContainersCount(), containers + 1);
+        EXPECT_EQ(u8(CString(root()->getDiagLayerContainers(containers)->getShortName())), "NEW_DLC");
+        EXPECT_EQ(u8(doc->GetTitle()), title + " *");
+        EXPECT_EQ(db->getUndoCount(), undo + 1);
+        // One Undo takes the container away, and the database is as it was saved.
+        doc->OnEditUndo();
+        pump();
+        EXPECT_EQ(root()->getDiagLayerContainersCount(), containers);
+        EXPECT_FALSE(db->isModified());
+        EXPECT_EQ(u8(doc->GetTitle()), title);
+    }
 }
 
 // Kelmot killed right after the naming dialog's OK: the copy the next open restores (the one
