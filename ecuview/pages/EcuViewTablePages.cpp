@@ -12,7 +12,6 @@
 #include "platform/orvadb/layers.h"
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/omx.h"
-#include "platform/pellacor/WizardBracket.h"
 #include "platform/pellacor/wizard.h"
 
 using namespace kelmot::ecupages;
@@ -189,14 +188,18 @@ void CEcuViewTGSDlg::setUp() {
 
 void CEcuViewTGSDlg::runDataDialog(const CString& shortName, const CString& key) {
     OmxDiagLayerPtr owner = layer();
-    if (!owner || !m_pageManager) return;
+    ODB* db = m_pageManager ? m_pageManager->getDatabase() : nullptr;
+    if (!owner || !db) return;
     {
         NotificationSuspension quiet(m_pageManager);
-        // The count is taken after the commit: the author's pending edits are never undone.
-        CWizardBracket bracket(m_pageManager->getDatabase());
+        // The count holds the author's pending edit as a step already: a cancel never undoes it.
+        const uint32_t before = db->getUndoCount();
+        db->commit(true);
         CDiagnosticDataDialog dialog(nullptr, owner.get(), shortName, key, m_groupName);
-        bracket.run(dialog);
-        if (bracket.result() == IDCANCEL) bracket.undoBack();
+        const INT_PTR result = dialog.DoModal();
+        db->commit(true);
+        // Cancelled: the dialog's last step goes, the steps it closed before stay.
+        if (result == IDCANCEL && db->getUndoCount() > before) db->undo();
     }
     clearPrimaryListRows(m_rows);
     m_rows.fillFromParent(&m_tables);

@@ -522,7 +522,9 @@ TEST_F(Commands, SummaryDeleteTakesALinesRowsFromEveryTableReferencesFirst) {
     EXPECT_EQ(rowsOf(list), (std::multiset<std::string>{"B:1", "Keep:1"}));
 }
 
-TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdit) {
+// The dialog's last step goes with a cancel; an earlier one of it stays, and so does the author's
+// edit from before the dialog.
+TEST_F(Commands, SummaryDialogCancelTakesBackItsLastStepButNotTheAuthorsPendingEdit) {
     OmxTablePtr t1 = evDict->appendTables();
     name(t1.object(), "T1");
     t1->setSemantic(u"G");
@@ -551,10 +553,13 @@ TEST_F(Commands, SummaryDialogCancelTakesBackEveryStepButNotTheAuthorsPendingEdi
         }
         return IDCANCEL;
     });
+    const uint32_t steps = db()->getUndoCount();
     manager.notifyNewCommand();
-    EXPECT_EQ(t1->getTableRowsCount(), 1u);
+    ASSERT_EQ(t1->getTableRowsCount(), 2u);
+    EXPECT_EQ(u8m(t1->getTableRows(1)->getShortName()), "S1");
     EXPECT_EQ(u8m(ev->getShortName()), "EV_pending");
-    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"R0:1"}));
+    EXPECT_EQ(db()->getUndoCount(), steps + 1) << "the pending edit, closed before the dialog, and S1";
+    EXPECT_EQ(rowsOf(page->rowList()), (std::multiset<std::string>{"R0:1", "S1:1"}));
 }
 
 TEST_F(Commands, FunctionalUnitsComeWithoutWizardAndTheirServicesThroughTheServiceWizard) {
