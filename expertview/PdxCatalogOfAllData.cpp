@@ -4,6 +4,7 @@
 #include "platform/orvadb/file_proxy.h"
 #include "platform/orvadb/meta.h"
 #include "platform/orvadb/odx/odx_export.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/win32/wtext.h"
@@ -37,9 +38,9 @@ bool isAbsoluteFileText(const CString& text) {
     return text.GetLength() >= 2 && text[1] == u':' && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'));
 }
 
-CString withBackslashes(CString text) {
-    text.Replace(u"/", u"\\");
-    return text;
+// The name under which a package holds the file; a document names it so.
+CString packageName(const CString& text) {
+    return CString::FromUtf8(odx::packageMemberName(orvadb::toUtf8(static_cast<const char16_t*>(text))));
 }
 
 // A new A-block with its names and the update status UNCHANGED; null when none was made.
@@ -63,7 +64,7 @@ void addExternalFileAblock(const CString& databasePath, const OmxCatalogPtr& cat
     OmxAblockPtr ablock = appendAblock(catalog, ablockName, longName);
     if (!ablock) return;
     if (OmxFilePtr file = ablock->appendFiles()) {
-        const CString content = withBackslashes(fileText);
+        const CString content = packageName(fileText);
         file->setContent(std::u16string_view(content.GetString(), content.GetLength()));
         file->setProxyState(eOmxFileLink_External);
         file->setStoredPath(std::u16string_view(path.GetString(), path.GetLength()));
@@ -72,8 +73,8 @@ void addExternalFileAblock(const CString& databasePath, const OmxCatalogPtr& cat
 
 void addCodeFileAblock(const CString& databasePath, const OmxCatalogPtr& catalog, const CString& codeFile,
                        const CString& longName) {
-    const CString content = withBackslashes(codeFile);
-    const int slash = content.ReverseFind(u'\\');
+    const CString content = packageName(codeFile);
+    const int slash = content.ReverseFind(u'/');
     addExternalFileAblock(databasePath, catalog, codeFile, slash < 0 ? content : content.Mid(slash + 1), longName);
 }
 
@@ -160,6 +161,10 @@ void addJobCodeFiles(const CString& databasePath, OmxCatalogPtr catalog, OmxDiag
             if (OmxProgCodePtr code = job->getProgCodes(p))
                 addCodeFileAblock(databasePath, catalog, CString(code->getCodeFile()), longName);
     }
+    // The libraries the prog codes refer to are code of the layer's jobs too.
+    for (uint32_t i = 0; i < layer->getLibrarysCount(); ++i)
+        if (OmxLibraryPtr library = layer->getLibrarys(i))
+            addCodeFileAblock(databasePath, catalog, CString(library->getCodeFile()), CString(library->getShortName()));
 }
 
 void addMultipleEcuJobCodeFiles(const CString& databasePath, OmxCatalogPtr catalog, OmxMultipleEcuJobSpecPtr spec) {

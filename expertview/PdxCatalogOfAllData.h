@@ -1,6 +1,7 @@
 // The PDX catalog of all data of a database: one A-block per ODX container (its file refers to
-// the container) and one per external file the data refers to (job code files, flash data files,
-// data files of ECU-configuration records). The PDX export turns the catalog into a package.
+// the container) and one per external file the data refers to (code files of jobs and libraries,
+// flash data files, data files of ECU-configuration records), each FILE naming its file as the
+// package holds it. The PDX export turns the catalog into a package.
 #pragma once
 
 #include "platform/mfc/afxstr.h"
@@ -23,6 +24,7 @@ void fillPdxCatalogOfAllData(const CString& databasePath, OmxCatalogPtr catalog,
 // The external files of one container (diag-layer container, flash, ECU configuration or
 // multiple-ECU-job spec; another class adds nothing).
 void buildDatabasePdx(const CString& databasePath, OmxCatalogPtr catalog, OmxOdxCategoryPtr container);
+// The code files of the layer's single-ECU jobs, then those of its libraries.
 void addJobCodeFiles(const CString& databasePath, OmxCatalogPtr catalog, OmxDiagLayerPtr layer);
 void addMultipleEcuJobCodeFiles(const CString& databasePath, OmxCatalogPtr catalog, OmxMultipleEcuJobSpecPtr spec);
 void addFlashDataFiles(const CString& databasePath, OmxCatalogPtr catalog, OmxFlashPtr flash);

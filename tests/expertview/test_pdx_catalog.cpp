@@ -114,6 +114,12 @@ TEST_F(Db, CodeAndDataFilesWithoutTextOrLateBoundGiveNoAblock) {
     job->setShortName(u"J");
     job->appendProgCodes()->setCodeFile(u"");
     job->appendProgCodes()->setCodeFile(u"../java/Job.jar");
+    // A library's code file is listed as a job's is; one a job lists already is not listed again.
+    for (const char16_t* file : {u"libs/Lib.jar", u"../java/Job.jar", u""}) {
+        OmxLibraryPtr library = base->appendLibrarys();
+        library->setShortName(u"LIB");
+        library->setCodeFile(file);
+    }
     OmxFlashPtr flash = root->appendFlashs();
     flash->setShortName(u"FL");
     OmxMemPtr mem = flash->appendEcuMems()->getOrCreateMem();
@@ -139,12 +145,14 @@ TEST_F(Db, CodeAndDataFilesWithoutTextOrLateBoundGiveNoAblock) {
         contents.push_back(u8(f->getContent()));
         paths.push_back(isExternalFile(*f) ? u8(f->getStoredPath()) : "internal");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"DLC", "Job_jar", "FL", "FD", "FD_1"}));
-    EXPECT_EQ(contents, (std::vector<std::string>{"DLC.odx-d", "..\\java\\Job.jar", "FL.odx-f", "a\\blob.hex",
-                                                  "b\\blob.hex"}));
-    EXPECT_EQ(paths, (std::vector<std::string>{"internal", "/w/java/Job.jar", "internal", "/w/db/a/blob.hex",
-                                               "/w/db/b/blob.hex"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DLC", "Job_jar", "Lib_jar", "FL", "FD", "FD_1"}));
+    // Each FILE names its file as a package holds it and the documents name it: folders with "/".
+    EXPECT_EQ(contents, (std::vector<std::string>{"DLC.odx-d", "../java/Job.jar", "libs/Lib.jar", "FL.odx-f", "a/blob.hex",
+                                                  "b/blob.hex"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"internal", "/w/java/Job.jar", "/w/db/libs/Lib.jar", "internal",
+                                               "/w/db/a/blob.hex", "/w/db/b/blob.hex"}));
     EXPECT_EQ(u8(cat->getAblocks(1)->getLongName()->getContent()), "J");
+    EXPECT_EQ(u8(cat->getAblocks(2)->getLongName()->getContent()), "LIB");
 }
 
 // ---------------------------------------------------------------- over the real files

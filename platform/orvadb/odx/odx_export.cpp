@@ -92,11 +92,13 @@ ODBObject* findCatalog(ODB* db, const MString& name)
 struct ContainersByFile {
     std::map<std::string, ODBObject*> byPath, byName;
 
+    static std::string key(std::string_view name) { return fs::path(packageMemberName(name)).lexically_normal().generic_string(); }
     ODBObject* find(const std::string& catalogName) const
     {
-        if (auto p = byPath.find(catalogName); p != byPath.end())
+        const std::string wanted = key(catalogName);
+        if (auto p = byPath.find(wanted); p != byPath.end())
             return p->second;
-        auto n = byName.find(fs::path(catalogName).filename().string());
+        auto n = byName.find(fs::path(wanted).filename().string());
         return n == byName.end() ? nullptr : n->second;
     }
 };
@@ -115,7 +117,7 @@ ContainersByFile containersByFileName(ODB* db)
                 continue;
             if (const orvadb::MemberMeta* m = fileNameMember(c->getClassMeta()))
                 if (std::string stored = orvadb::getTextUtf8(c, m); !stored.empty() && isSafeArchiveName(stored))
-                    out.byPath.emplace(fs::path(stored).lexically_normal().generic_string(), c);
+                    out.byPath.emplace(ContainersByFile::key(stored), c);
             out.byName.emplace(proposedName(c), c);
         }
     return out;
@@ -130,12 +132,11 @@ ContainersByFile catalogContainers(ODB* db, ODBObject* catalog)
         for (uint32_t a = 0; a < c->getAblocksCount(); ++a)
             for (uint32_t f = 0; f < c->getAblocks(a)->getFilesCount(); ++f)
                 if (OmxFilePtr file = c->getAblocks(a)->getFiles(f); file && file->getDocumentRefTarget())
-                    containers.byPath[fs::path(orvadb::toUtf8(file->getContent())).lexically_normal().generic_string()] =
-                        file->getDocumentRefTarget().get();
+                    containers.byPath[ContainersByFile::key(orvadb::toUtf8(file->getContent()))] = file->getDocumentRefTarget().get();
     return containers;
 }
 
-// Each FILE of the catalog with the name index.xml gives it (blanks around it are no part of it).
+// Each FILE of the catalog with the name of the member it names.
 template <class Each>
 void eachCatalogFile(ODBObject* catalog, Each each)
 {
@@ -146,14 +147,12 @@ void eachCatalogFile(ODBObject* catalog, Each each)
             OmxFilePtr file = ablock->getFiles(f);
             if (!file)
                 continue;
-            std::string name = orvadb::toUtf8(file->getContent());
-            const size_t from = name.find_first_not_of(" \t\r\n"), to = name.find_last_not_of(" \t\r\n");
-            each(file.object(), from == std::string::npos ? std::string() : name.substr(from, to - from + 1));
+            each(file.object(), packageMemberName(orvadb::toUtf8(file->getContent())));
         }
     }
 }
 
-// The stored paths of the catalog's files that live outside the database, by file name; a
+// The stored paths of the catalog's files that live outside the database, by member name; a
 // relative one is taken against the database file's folder.
 std::map<std::string, fs::path> externalFiles(ODB* db, ODBObject* catalog)
 {
@@ -171,7 +170,7 @@ std::map<std::string, fs::path> externalFiles(ODB* db, ODBObject* catalog)
             fs::path stored = orvadb::toUtf8(file->getStoredPath());
             if (stored.empty() || (stored.is_relative() && folder.empty()))
                 continue;
-            out.emplace(orvadb::toUtf8(file->getContent()), stored.is_relative() ? folder / stored : stored);
+            out.emplace(packageMemberName(orvadb::toUtf8(file->getContent())), stored.is_relative() ? folder / stored : stored);
         }
     }
     return out;
@@ -199,18 +198,25 @@ size_t payloadNameEnd(const orvadb::ForeignEntry& e)
     return e.position == kPayloadPosition ? e.xml.find('\n') : std::string::npos;
 }
 
+// The member name of a file a package brought along; empty for the catalog's other entries.
+std::string payloadName(const orvadb::ForeignEntry& e)
+{
+    const size_t nl = payloadNameEnd(e);
+    return nl == std::string::npos ? std::string() : packageMemberName(std::string_view(e.xml).substr(0, nl));
+}
+
 // The files a package brought along that the database keeps inside the catalog, by name; with
 // `only`, just those of its names (the others are not decoded at all).
 std::map<std::string, std::string> catalogPayloads(const ODBObject* catalog, const std::set<std::string>* only = nullptr)
 {
     std::map<std::string, std::string> payloads;
     for (const auto& e : orvadb::getForeign(catalog)) {
-        const size_t nl = payloadNameEnd(e);
-        if (nl == std::string::npos || (only && !only->count(e.xml.substr(0, nl))))
+        const std::string name = payloadName(e);
+        if (name.empty() || (only && !only->count(name)))
             continue;
         std::string bytes;
-        if (base64Decode(e.xml.substr(nl + 1), bytes))
-            payloads[e.xml.substr(0, nl)] = std::move(bytes);
+        if (base64Decode(e.xml.substr(payloadNameEnd(e) + 1), bytes))
+            payloads[name] = std::move(bytes);
     }
     return payloads;
 }
@@ -227,8 +233,8 @@ std::vector<std::string> recordedMemberOrder(const ODBObject* catalog)
             size_t nl = e.xml.find('\n', from);
             if (nl == std::string::npos)
                 nl = e.xml.size();
-            if (nl > from)
-                names.push_back(e.xml.substr(from, nl - from));
+            if (std::string name = packageMemberName(std::string_view(e.xml).substr(from, nl - from)); !name.empty())
+                names.push_back(std::move(name));
             from = nl + 1;
         }
     }
@@ -375,7 +381,8 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
     std::optional<std::pair<std::map<std::string, std::string>, std::map<std::string, fs::path>>> others;
     bool ok = true;
     std::set<std::string> done{"index.xml"};
-    for (const auto& [name, mime] : catalogFileList(index)) {
+    for (const auto& [listed, mime] : catalogFileList(index)) {
+        const std::string name = packageMemberName(listed);
         if (!done.insert(name).second)
             continue;
         if (!isSafeArchiveName(name)) {
@@ -383,7 +390,7 @@ bool collectPackage(ODB* db, const MString& catalogName, std::vector<PdxMember>&
             ok = false;
             continue;
         }
-        if (ODBObject* c = containers.find(fs::path(name).lexically_normal().generic_string())) {
+        if (ODBObject* c = containers.find(name)) {
             std::string doc;
             if (!writeDocument(c, doc, error)) {
                 out.say("Error: " + name + ": " + error);
@@ -467,8 +474,8 @@ std::set<std::string> heldAuxiliaryFiles(ODB* db)
     for (uint32_t i = 0; root && i < root->getCatalogsCount(); ++i) {
         OmxCatalogPtr catalog = root->getCatalogs(i);
         for (const auto& e : orvadb::getForeign(catalog.object()))
-            if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
-                held.insert(e.xml.substr(0, nl));
+            if (std::string name = payloadName(e); !name.empty())
+                held.insert(std::move(name));
         for (const auto& [name, path] : externalFiles(db, catalog.object())) {
             std::error_code ec;
             if (fs::is_regular_file(path, ec))
@@ -558,8 +565,8 @@ std::vector<PackageFault> catalogPackageFaults(ODB* db, ODBObject* catalog)
     // those its FILEs name that the database holds.
     std::set<std::string> files;
     for (const auto& e : orvadb::getForeign(catalog))
-        if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
-            files.insert(e.xml.substr(0, nl));
+        if (std::string name = payloadName(e); !name.empty())
+            files.insert(std::move(name));
     const auto external = externalFiles(db, catalog);
     std::optional<std::set<std::string>> everyCatalogs;
     std::vector<ODBObject*> documents;
@@ -573,7 +580,7 @@ std::vector<PackageFault> catalogPackageFaults(ODB* db, ODBObject* catalog)
             faults.push_back({file, nullptr, "document or file " + quotedName(name) + " of FILE: a package holds no file outside itself"});
             return;
         }
-        if (ODBObject* d = containers.find(fs::path(name).lexically_normal().generic_string())) {
+        if (ODBObject* d = containers.find(name)) {
             if (held.insert(d).second)
                 documents.push_back(d);
             return;
@@ -601,7 +608,7 @@ std::set<const ODBObject*> documentsOfCatalogs(ODB* db)
         const ContainersByFile containers = catalogContainers(db, catalog);
         eachCatalogFile(catalog, [&](ODBObject*, const std::string& name) {
             if (!name.empty() && isSafeArchiveName(name))
-                if (ODBObject* d = containers.find(fs::path(name).lexically_normal().generic_string()))
+                if (ODBObject* d = containers.find(name))
                     held.insert(d);
         });
     }
@@ -773,10 +780,10 @@ std::vector<MString> getPDXMemberOrder(ODB* db, const MString& catalogName)
         return out;
     std::vector<std::string> names{"index.xml"};
     for (const auto& [name, mime] : catalogFileList(index))
-        names.push_back(name);
+        names.push_back(packageMemberName(name));
     for (const auto& e : orvadb::getForeign(catalog))
-        if (const size_t nl = payloadNameEnd(e); nl != std::string::npos)
-            names.push_back(e.xml.substr(0, nl));
+        if (std::string name = payloadName(e); !name.empty())
+            names.push_back(std::move(name));
     for (const std::string& name : recordedMemberOrder(catalog))
         if (name.back() == '/')
             names.push_back(name);

@@ -44,8 +44,10 @@ std::string lowered(std::string s)
     return s;
 }
 
-std::string withoutDotSlash(const std::string& s)
+// A member's name as two names of it are compared: its package name without a leading "./".
+std::string memberKey(const std::string& name)
 {
+    std::string s = packageMemberName(name);
     return s.rfind("./", 0) == 0 ? s.substr(2) : s;
 }
 
@@ -145,6 +147,16 @@ void setPdxExtractLimit(uint64_t bytes) { g_extractLimit.store(bytes); }
 
 bool isSafeArchiveName(const std::string& name) { return Bramkit::FileTool::isContainedRelativePath(name, true); }
 
+std::string packageMemberName(std::string_view name)
+{
+    const size_t from = name.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos)
+        return {};
+    std::string out(name.substr(from, name.find_last_not_of(" \t\r\n") - from + 1));
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
 PdxArchive::~PdxArchive()
 {
     if (m_zip)
@@ -243,7 +255,8 @@ bool PdxArchive::open(const std::string& path, uint64_t extractLimit, std::strin
 
 bool PdxArchive::isLeftOut(const std::string& name) const
 {
-    return std::any_of(m_leftOut.begin(), m_leftOut.end(), [&](const auto& l) { return l.first == name; });
+    const std::string wanted = memberKey(name);
+    return std::any_of(m_leftOut.begin(), m_leftOut.end(), [&](const auto& l) { return memberKey(l.first) == wanted; });
 }
 
 bool PdxArchive::contains(const std::string& name) const
@@ -253,13 +266,13 @@ bool PdxArchive::contains(const std::string& name) const
 
 std::string PdxArchive::find(const std::string& name) const
 {
-    std::string wanted = withoutDotSlash(name);
+    std::string wanted = memberKey(name);
     for (const auto& n : m_names)
-        if (withoutDotSlash(n) == wanted)
+        if (memberKey(n) == wanted)
             return n;
     std::string low = lowered(wanted);
     for (const auto& n : m_names)
-        if (lowered(withoutDotSlash(n)) == low)
+        if (lowered(memberKey(n)) == low)
             return n;
     return {};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,11 @@ void setPdxMaxPackRatio(uint64_t ratio);
 // A member name that stays inside the package: relative, no drive, no NUL, and no ".." that
 // leads out of it once the path is resolved ("data/../x" stays inside).
 bool isSafeArchiveName(const std::string& name);
+
+// The one form in which a package names its members, and in which the names of a catalog's FILEs,
+// of the files a package brought along and of a package's members are compared and written:
+// without the blanks around it, its folders separated by "/" (older catalogs wrote backslashes).
+std::string packageMemberName(std::string_view name);
 
 // The memory a member may still take: the machine's available memory, less where the process's
 // own address-space or data limit leaves less room.
@@ -52,7 +58,7 @@ public:
     // The archive's comment as stored; empty when it has none.
     const std::string& comment() const { return m_comment; }
     bool contains(const std::string& name) const;
-    // Finds a member by name, ignoring a leading "./" and letter case as a fallback.
+    // Finds a member by its package name, ignoring a leading "./" and letter case as a fallback.
     std::string find(const std::string& name) const;
 
     // Reads a member into memory; the bytes read count against the limit whatever the

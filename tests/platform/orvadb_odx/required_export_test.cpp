@@ -906,6 +906,78 @@ TEST(StrictReader, F7NamesWhatACatalogsPackageLacksAndNoSuchPackageIsWritten) {
     }
 }
 
+// A package names a file of a folder with "/": the check, the export and the import find a job's
+// code file "jobs/run.py" whatever form its catalog's FILE or its package's member gives the name
+// (blanks around it, backslashes as older catalogs and some packages wrote them), and the package
+// written holds it under that one name, which reads back clean.
+TEST(StrictReader, AFileInAFolderIsFoundUnderEveryFormOfItsPackageName) {
+    const std::string job =
+        "<DIAG-COMMS><SINGLE-ECU-JOB ID=\"JOB\"><SHORT-NAME>JOB</SHORT-NAME><PROG-CODES><PROG-CODE><CODE-FILE>jobs/run.py"
+        "</CODE-FILE><SYNTAX>PYTHON3</SYNTAX><REVISION>1</REVISION></PROG-CODE></PROG-CODES></SINGLE-ECU-JOB></DIAG-COMMS>";
+    auto index = [](const std::string& file) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CATALOG F-DTD-VERSION=\"ODX-2.2.0\"><SHORT-NAME>PDX</SHORT-NAME>"
+               "<ABLOCKS><ABLOCK><SHORT-NAME>a</SHORT-NAME><FILES><FILE>DLC.odx-d</FILE><FILE>" + file +
+               "</FILE></FILES></ABLOCK></ABLOCKS></CATALOG>";
+    };
+    struct Case {
+        const char* what;
+        const char* file;     // the catalog's FILE of the code file
+        const char* member;   // the member of the package imported that holds it; null: the file lies beside the database
+    };
+    const Case cases[] = {
+        {"an external file, named with \"/\"", "jobs/run.py", nullptr},
+        {"an external file, named with backslashes", "jobs\\run.py", nullptr},
+        {"an external file, with blanks around its name", " jobs\\run.py\n", nullptr},
+        {"a package's file, its index naming it with backslashes", "jobs\\run.py", "jobs/run.py"},
+        {"a package's file, its member named with backslashes", "jobs\\run.py", "jobs\\run.py"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        Database d;
+        if (c.member) {
+            makeZip(dir / "in.pdx", {{"index.xml", index(c.file)}, {"DLC.odx-d", layerWith("", job)}, {c.member, "print(1)\n"}});
+            ASSERT_TRUE(importInto(d.db, dir / "in.pdx")) << captured().all();
+        } else {
+            writeFile(dir / "DLC.odx-d", layerWith("", job));
+            std::filesystem::create_directories(dir / "jobs");
+            writeFile(dir / "jobs" / "run.py", "print(1)\n");
+            ASSERT_TRUE(importInto(d.db, dir / "DLC.odx-d")) << captured().all();
+            OmxCatalogPtr catalog = d.root()->appendCatalogs();
+            catalog->setShortName(u"PDX");
+            OmxAblockPtr ablock = catalog->appendAblocks();
+            ablock->setShortName(u"a");
+            ablock->appendFiles()->setContent(u"DLC.odx-d");
+            OmxFilePtr code = ablock->appendFiles();
+            code->setContent(orvadb::fromUtf8(c.file));
+            code->setProxyState(eOmxFileLink_External);
+            code->setStoredPath(orvadb::fromUtf8((dir / "jobs" / "run.py").string()));
+        }
+        d.db->commit(true);
+        auto packageLines = [](Database& db) {
+            std::string got;
+            for (const std::string& l : db.check())
+                if (l.find("<Catalog::") != std::string::npos || l.find("required file") != std::string::npos) got += l + "\n";
+            return got;
+        };
+        EXPECT_EQ(packageLines(d), "");
+        const std::filesystem::path pdx = dir / "out.pdx";
+        resetCapture();
+        ASSERT_TRUE(writePDXPackage(d.db, u"PDX", orvadb::fromUtf8(pdx.string()), captureCallback)) << captured().all();
+        odx::PdxArchive zip;
+        std::string error;
+        ASSERT_TRUE(zip.open(pdx.string(), odx::getPdxExtractLimit(), error)) << error;
+        EXPECT_EQ(std::set<std::string>(zip.names().begin(), zip.names().end()),
+                  (std::set<std::string>{"index.xml", "DLC.odx-d", "jobs/run.py"}));
+        std::string bytes;
+        ASSERT_TRUE(zip.read("jobs/run.py", bytes, error)) << error;
+        EXPECT_EQ(bytes, "print(1)\n");
+        Database back;
+        ASSERT_TRUE(importInto(back.db, pdx)) << captured().all();
+        EXPECT_EQ(packageLines(back), "");
+    }
+}
+
 // A generated database with an element of every class the model knows, each holding what its
 // class requires: F7 finds nothing missing, and its export, read back, holds every required
 // element and attribute of every class.
