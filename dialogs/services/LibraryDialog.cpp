@@ -56,6 +56,6 @@ void CLibraryDialog::selectLibraryCodeFile() {
     OmxLibrary* library = omxCast<OmxLibrary>(m_element.get());
     if (!library || !isWritable()) return;
     CString stored;
-    if (!chooseCodeFile(u"Code Data File", getDbManager(), stored, CodeFilePath::Full)) return;
+    if (!chooseCodeFile(u"Code Data File", getDbManager(), stored)) return;
     if (runModelOperation([&] { library->setCodeFile(static_cast<const char16_t*>(stored)); })) commitStep();
 }

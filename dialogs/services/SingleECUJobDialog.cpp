@@ -30,7 +30,7 @@ namespace {
 constexpr DbObjectClass kProgCode = eOmxClass_ProgCode, kLibrary = eOmxClass_Library;
 }  // namespace
 
-bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored, CodeFilePath path) {
+bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored) {
     // Nothing remembered yet: the files of a database lie beside it.
     const CString databaseFolder = manager ? manager->getDatabaseFolder() : CString();
     CJqvFileDialog dialog(TRUE, u"*.*", u"*.*", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,
@@ -41,7 +41,7 @@ bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored, 
     ODB* db = manager ? manager->getDatabase() : nullptr;
     const CString databaseFile = db ? CString(db->getFilePath().c_str()) : CString();
     const CString chosen = dialog.GetPathName();
-    stored = databaseFile.IsEmpty() || path == CodeFilePath::Full ? chosen : pathRelativeToDatabase(chosen, databaseFile);
+    stored = databaseFile.IsEmpty() ? chosen : pathRelativeToDatabase(chosen, databaseFile);
     return true;
 }
 

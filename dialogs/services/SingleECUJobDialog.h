@@ -5,14 +5,11 @@
 #include "lists/GridInstances.h"
 #include "panels/ElementPage.h"
 
-// How a chosen code file is kept: relative to the folder of the database's file (a prog code's),
-// or with its full path as chosen (a library's).
-enum class CodeFilePath { RelativeToDatabase, Full };
 // Asks for an existing code file under the title, starting in the folder last chosen or else in
-// the database's; false when cancelled. The path comes back as path says, or as chosen while the
+// the database's; false when cancelled. The path comes back relative to the folder of the
+// database's file (the name a package of it holds the file under), or as chosen while the
 // database has no file.
-bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored,
-                    CodeFilePath path = CodeFilePath::RelativeToDatabase);
+bool chooseCodeFile(const char16_t* title, DbManager* manager, CString& stored);
 // The prog-code row that a path names: "<ProgCode::NAME>" by short name or, for prog codes
 // without one, by their 1-based position among the owner's prog codes; -1 when none.
 int findProgCodeRow(const CEditListControl& list, LPCTSTR path);

@@ -48,7 +48,8 @@ Judged checkAndExport(ODB* db, const std::string& road, const std::filesystem::p
                 job.entries.emplace_back(orvadb::getItem(root.object(), m, i));
     j.documents = job.entries.size();
     if (!startODXExport(db, job, nullptr)) j.exported = "the ODX export failed";
-    for (const auto& e : std::filesystem::directory_iterator(odx)) j.odx.push_back(e.path());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(odx))
+        if (e.is_regular_file()) j.odx.push_back(e.path());
     for (uint32_t i = 0; i < root->getCatalogsCount(); ++i) {
         const MString name = root->getCatalogs(i)->getShortName();
         j.packages.emplace_back(orvadb::toUtf8(name), folder / ("catalog_" + std::to_string(i) + ".pdx"));

@@ -27,7 +27,7 @@ struct Judged {
     bool whateverF7Says = false;           // judged even where F7 finds an error (a real file the reader took)
     std::string exported;                  // why the export failed; empty when it did not
     size_t documents = 0;                  // the ODX documents of the database
-    std::vector<std::filesystem::path> odx;   // each ODX document, one file each, and the files beside them
+    std::vector<std::filesystem::path> odx;   // each ODX document, one file each, and the files beside them (in their folders)
     std::filesystem::path pdx;             // one package of all data
     // The package of each catalog the database holds, by the catalog's name.
     std::vector<std::pair<std::string, std::filesystem::path>> packages;

@@ -8,6 +8,9 @@
 #include "dialogs/dataobjects/EnvDataPages.h"
 #include "dialogs/dataobjects/StructureDialog.h"
 #include "dialogs/dataobjects/resources/dop_resource.h"
+#include "dialogs/services/LibraryDialog.h"
+#include "dialogs/services/SingleECUJobDialog.h"
+#include "dialogs/services/resources/job_resource.h"
 #include "document/resources/commands.h"
 #include "ecuview/pages/EcuViewEnvDataPages.h"
 #include "panels/ParamListDialogs.h"
@@ -17,6 +20,7 @@
 #include "panels/NameEntryDialogs.h"
 #include "panels/resources/panel_resource.h"
 #include "platform/mfc/afxprompt.h"
+#include "platform/orvadb/odx/pdx_archive.h"
 #include "tests/support/strict_reader.h"
 #include "tests/support/test_paths.h"
 
@@ -554,6 +558,126 @@ TEST_F(StrictReaderRoads, WhereverF7FindsNoErrorTheStrictReaderLoadsTheCatalogsP
             if (f.finding) EXPECT_NE(judged.back().errors.find(f.finding), std::string::npos) << judged.back().road << "\n" << judged.back().errors;
             else EXPECT_EQ(judged.back().errors, "") << judged.back().road;
         }
+    expectCleanMeansLoaded(judged, scratch / "reader");
+}
+
+// A code file chosen with "..." on the library page and on the single-ECU job page, then the PDX
+// catalog of all data: a file in the database's folder or a sub-folder is kept by the name its
+// package holds it under, so F7 finds no error, the catalog's package holds the file and the
+// strict reader loads it; F7 names a file of another folder, for the library as for the job.
+TEST_F(StrictReaderRoads, ACodeFileChosenWithDotsGoesIntoThePackageOfTheCatalogOfAllData) {
+    answerAsHidden();
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    const fs::path folder = fs::path(orvadb::toUtf8(db()->getFilePath())).parent_path();
+    ASSERT_FALSE(folder.empty());
+    // The page of what New data made in that list of the base variant, shown as the author selects it.
+    auto pageOfNew = [this](DbObjectClass cls, const char* list) -> CDialog* {
+        atBase();
+        newDataOn(cls);
+        const orvadb::MemberMeta* m = base->getClassMeta()->member(list);
+        const uint32_t n = m ? orvadb::getItemCount(base.object(), m) : 0;
+        if (!reached(n, "what New data made")) return nullptr;
+        manager->selectElement(orvadb::getItem(base.object(), m, n - 1), true);
+        pump(5);
+        return page();
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> choose;
+        std::function<std::string()> stored;
+    } pages[] = {
+        {"the library page",
+         [&](const fs::path& file) {
+             auto* library = dynamic_cast<CLibraryDialog*>(pageOfNew(eOmxClass_Library, "Librarys"));
+             if (!reached(library, "the library page")) return;
+             PromptScript script;
+             script.file(AfxPromptKind::FileOpen, {CString::FromUtf8(file.string())});
+             library->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIB_CODE_FILE_BROWSE, BN_CLICKED), 0);
+             EXPECT_EQ(script.remaining(), 0u);
+             // what the file does not say, the author types
+             library->m_syntax.SetFocus();
+             kelmot::test::typeText(&library->m_syntax, "JAR");
+             library->m_revision.SetFocus();
+             kelmot::test::typeText(&library->m_revision, "1.0.0");
+         },
+         [this] { return orvadb::toUtf8(base->getLibrarys(base->getLibrarysCount() - 1)->getCodeFile()); }},
+        {"the single-ECU job page",
+         [&](const fs::path& file) {
+             auto* job = dynamic_cast<CSingleECUJobDialog*>(pageOfNew(eOmxClass_SingleEcuJob, "DiagComms"));
+             if (!reached(job, "the single-ECU job page")) return;
+             // New in the prog-code list, as the author makes the job's first one
+             job->m_progCodes.SetFocus();
+             manager->notifyNewCommand();
+             pump();
+             if (!reached(job->m_progCodes.GetItemCount(), "a prog code")) return;
+             job->m_progCodes.setCurrentRow(0);
+             PromptScript script;
+             script.file(AfxPromptKind::FileOpen, {CString::FromUtf8(file.string())});
+             job->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_CODE_FILE, BN_CLICKED), 0);
+             EXPECT_EQ(script.remaining(), 0u);
+         },
+         [this] {
+             OmxSingleEcuJobPtr job{ODBObjectPtr(base->getDiagComms(base->getDiagCommsCount() - 1))};
+             return job && job->getProgCodesCount() ? orvadb::toUtf8(job->getProgCodes(0)->getCodeFile()) : std::string();
+         }},
+    };
+    const struct {
+        const char* name;
+        fs::path file;
+        std::string stored;    // the CODE-FILE, and the member of the package that holds it
+        std::string finding;   // what F7 names; empty: nothing
+    } places[] = {
+        {"in the database's folder", folder / "Helper.jar", "Helper.jar", ""},
+        {"in a sub-folder", folder / "libs" / "Helper.jar", "libs/Helper.jar", ""},
+        {"in another folder", folder.parent_path() / "elsewhere" / "Helper.jar", "../elsewhere/Helper.jar",
+         "Error  106 (E2): Missing required document or file \"../elsewhere/Helper.jar\" of FILE: a package holds no file "
+         "outside itself"},
+    };
+    for (const auto& place : places) {
+        fs::create_directories(place.file.parent_path());
+        std::ofstream(place.file, std::ios::binary) << "code";
+    }
+    // Whether the package of the road's one catalog holds the file; what it lacks when not.
+    auto packageHolds = [](const Judged& j, const std::string& file) -> std::string {
+        if (j.packages.size() != 1) return "not one catalog but " + std::to_string(j.packages.size());
+        odx::PdxArchive zip;
+        std::string error;
+        if (!zip.open(j.packages[0].second.string(), odx::getPdxExtractLimit(), error)) return "no package: " + error;
+        return zip.contains(file) ? "" : "the package lacks " + file;
+    };
+    for (const auto& p : pages)
+        for (const auto& place : places) {
+            std::string stored;
+            judge(std::string(p.name) + ", a code file " + place.name, [&] {
+                p.choose(place.file);
+                stored = p.stored();
+                atBase();
+                command(evFrame(), kelmot::ev::ID_CREATE_PDX_OF_ALL_DATA);
+                pump();
+            });
+            const Judged& j = judged.back();
+            EXPECT_EQ(stored, place.stored) << j.road;
+            if (!place.finding.empty()) {
+                EXPECT_NE(j.errors.find(place.finding), std::string::npos) << j.road << "\n" << j.errors;
+                continue;
+            }
+            EXPECT_EQ(j.errors, "") << j.road;
+            EXPECT_EQ(packageHolds(j, place.stored), "") << j.road;
+        }
+    // Both in one database, each in a sub-folder of its own.
+    const fs::path jobFile = folder / "jobs" / "Job.jar";
+    fs::create_directories(jobFile.parent_path());
+    std::ofstream(jobFile, std::ios::binary) << "job";
+    judge("a library and a job, their code files in sub-folders", [&] {
+        pages[0].choose(places[1].file);
+        pages[1].choose(jobFile);
+        atBase();
+        command(evFrame(), kelmot::ev::ID_CREATE_PDX_OF_ALL_DATA);
+        pump();
+    });
+    EXPECT_EQ(judged.back().errors, "");
+    for (const char* file : {"libs/Helper.jar", "jobs/Job.jar"}) EXPECT_EQ(packageHolds(judged.back(), file), "");
     expectCleanMeansLoaded(judged, scratch / "reader");
 }
 

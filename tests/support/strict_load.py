@@ -7,7 +7,8 @@ process (its start costs more than a small load), and prints one verdict line pe
 
 Run with the reader's wrapper: ../shared/odxtools/py tests/support/strict_load.py LIST
 LIST holds one set a line, its paths separated by tabs: ODX documents, packages, and the files
-the documents refer to (job code, flash data), which are known by their file names as in a package.
+the documents refer to (job code, flash data), which are known by their names as in a package: the
+path from the folder of the set's first ODX document, else the file name.
 """
 import sys
 import traceback
@@ -40,13 +41,16 @@ def load(files: list[Path]):
     """One database of the reader holding the files of a set; raises what the reader refuses."""
     from odxtools.database import Database
     db = Database()
+    # a file in a folder beside the documents is known by its path from theirs, as in a package
+    base = next((f.parent for f in files if f.suffix.lower().startswith(".odx")), None)
     for f in files:
         if f.suffix.lower() == ".pdx":
             db.add_pdx_file(str(f))
         elif f.suffix.lower().startswith(".odx"):
             db.add_odx_file(str(f))
         elif f.name.lower() != "index.xml":
-            db.add_auxiliary_file(f.name, open(f, "rb"))
+            name = f.relative_to(base).as_posix() if base and f.is_relative_to(base) else f.name
+            db.add_auxiliary_file(name, open(f, "rb"))
     db.refresh()
     return db
 

@@ -18,7 +18,7 @@ struct StrictVerdict {
 };
 
 // Loads each set of files (ODX documents, packages, and the files the documents refer to, known by
-// their file names) into one database of the reader, all sets in one run of it. A set that could
+// their path from the folder of the set's first ODX document, else their file names) into one database of the reader, all sets in one run of it. A set that could
 // not be judged at all (the reader did not run, or stopped early) gets a refusal saying so.
 std::vector<StrictVerdict> strictLoad(const std::vector<std::vector<std::filesystem::path>>& sets);
 

@@ -297,7 +297,8 @@ struct LibraryPage : Pages {
     }
 };
 
-TEST_F(LibraryPage, TheCodeFileIsStoredWithTheFullPathChosen) {
+// Kept relative to the database's folder, the name under which a package of it holds the file.
+TEST_F(LibraryPage, TheCodeFileIsStoredRelativeToTheDatabase) {
     library->setRevision(u"");
     db()->commit(true);
     CLibraryDialog* page = show<CLibraryDialog>(library.object(), base.object());
@@ -312,8 +313,8 @@ TEST_F(LibraryPage, TheCodeFileIsStoredWithTheFullPathChosen) {
         ASSERT_FALSE(script.log().empty());
         EXPECT_NE(u8(script.log().back()).find("Code Data File"), std::string::npos);
     }
-    EXPECT_EQ(CString(library->getCodeFile().c_str()), chosen);
-    EXPECT_EQ(textOf(page->m_codeFile), u8(chosen));
+    EXPECT_EQ(u8(CString(library->getCodeFile().c_str())), "libs/Helper.jar");
+    EXPECT_EQ(textOf(page->m_codeFile), "libs/Helper.jar");
     // A jar leaves SYNTAX as it was; an empty REVISION stays empty.
     EXPECT_TRUE(library->getSyntax().empty());
     EXPECT_TRUE(library->getRevision().empty());
