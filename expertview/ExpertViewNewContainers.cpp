@@ -11,6 +11,7 @@
 #include "navigators/LocationTree.h"
 #include "panels/PanelFunctions.h"
 #include "platform/orvadb/history.h"
+#include "platform/orvadb/meta.h"
 #include "platform/orvadb/odb.h"
 #include "refselect/collect/LayerCollectors.h"
 
@@ -62,6 +63,26 @@ bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject
     return false;
 }
 
+// The object model numbers a new item from its list's new length on, so one flash spec of
+// another name makes the next Flash_2; the author expects the first number free in the kind.
+void giveFirstFreeNumber(OmxKelmotDb& root, const ContainerKind& kind, ODBObject* created) {
+    const orvadb::ClassMeta* c = orvadb::classMeta(kind.cls);
+    const MString given = created->getShortName();
+    const MString base = orvadb::fromUtf8(c ? c->name : "") + u"_";
+    if (!c || given.rfind(base, 0) != 0) return;
+    std::set<MString> taken;
+    for (uint32_t i = 0, n = (root.*kind.count)(); i < n; ++i)
+        if (ODBObjectPtr other = kind.at(root, i); other && other.get() != created) taken.insert(other->getShortName());
+    for (uint64_t number = 1;; ++number) {
+        const MString name = base + orvadb::fromUtf8(std::to_string(number));
+        if (name == given) return;
+        if (!taken.count(name)) {
+            created->setShortName(name);
+            return;
+        }
+    }
+}
+
 // A layer is a document of its own: its numbered default name is made free among the layers of
 // every container, not only among those of its list.
 void makeLayerNameFree(OmxKelmotDb& root, ODBObject* layer) {
@@ -102,6 +123,7 @@ BOOL CExpertViewFrame::OnNewContainer(UINT id) {
     if (!created) return TRUE;
     // The object model names it as New data names an element: valid, and free among its kind.
     if (created->getShortName().empty()) created->setShortName(MString(makeNewElementName(kind->cls).GetString()));
+    else giveFirstFreeNumber(*root, *kind, created.get());
     INT_PTR result = IDCANCEL;
     if (!kind->title) {
         if (auto& edit = expertViewDialogs().editMultipleEcuJobSpec) result = edit(OmxMultipleEcuJobSpecPtr(created.get()), manager, this);

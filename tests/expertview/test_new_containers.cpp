@@ -112,6 +112,42 @@ TEST_F(NewContainers, EveryKindGetsItsTitleAndDefaultName) {
     EXPECT_EQ(root()->getFlashsCount(), 2u);
 }
 
+// The object model numbers from the list's length: beside one container of another name, the
+// proposal is still the first number that no container of the kind has.
+TEST_F(NewContainers, TheProposedNameTakesTheFirstFreeNumber) {
+    CExpertViewFrame* f = evFrame();
+    struct Row {
+        UINT command;
+        uint32_t (OmxKelmotDb::*count)() const;
+        const char* first;    // the proposal beside one container renamed "Other"
+        const char* second;   // beside it and <Class>_1 renamed to <Class>_3
+    } rows[] = {
+        {33215, &OmxKelmotDb::getFlashsCount, "Flash_1", "Flash_2"},
+        {33212, &OmxKelmotDb::getVehicleInfoSpecsCount, "VehicleInfoSpec_1", "VehicleInfoSpec_2"},
+        {33233, &OmxKelmotDb::getComparamSpecsCount, "ComparamSpec_1", "ComparamSpec_2"},
+        {33515, &OmxKelmotDb::getEcuConfigsCount, "EcuConfig_1", "EcuConfig_2"},
+    };
+    for (const Row& row : rows) {
+        titles.clear();
+        // The first one made is renamed; the second keeps its proposal, the third too.
+        answerNaming({{u"Other", IDOK}, {nullptr, IDOK}, {nullptr, IDOK}});
+        command(f, row.command);
+        command(f, row.command);
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_NE(titles[1].find(std::string("[") + row.first + "]"), std::string::npos) << titles[1];
+        EXPECT_EQ(((*root()).*row.count)(), 2u);
+    }
+    // Flash_1 and Flash_3 taken: Flash_2.
+    for (uint32_t i = 0; i < root()->getFlashsCount(); ++i)
+        if (root()->getFlashs(i)->getShortName() == u"Other") root()->getFlashs(i)->setShortName(u"Flash_3");
+    manager->getDatabase()->commit(true);
+    titles.clear();
+    answerNaming({{nullptr, IDOK}});
+    command(f, 33215);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], std::string("New Flash Spec [") + rows[0].second + "]");
+}
+
 TEST_F(NewContainers, TheMultipleEcuJobSpecOpensItsOwnDialogAndCancelRemovesIt) {
     CExpertViewFrame* f = evFrame();
     std::vector<INT_PTR> results{IDCANCEL, IDOK};
