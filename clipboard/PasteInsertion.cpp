@@ -536,34 +536,55 @@ MString named(const ODBObject* o) {
     return classWord(o->getClassId()) + (name.empty() ? MString() : u" \"" + name + u"\"");
 }
 
-// What the row's owner is, in words.
-MString ownerWords(const InsertionRow& row) {
-    auto anyOf = [](std::initializer_list<DbObjectClass> classes) {
-        MString text;
-        size_t left = 0;
-        for (DbObjectClass c : classes) left += c != 0;
-        for (DbObjectClass c : classes) {
-            if (!c) continue;
-            text += withArticle(classWord(c));
-            --left;
-            text += left > 1 ? u", " : left == 1 ? u" or " : u"";
-        }
-        return text;
-    };
+// The classes of the elements the row's object goes into.
+std::vector<DbObjectClass> ownerClasses(const InsertionRow& row) {
     switch (row.owner) {
     case O::Cast:
     case O::Pin: {
-        const auto& o = row.owners;
-        return anyOf({o[0], o[1], o[2], o[3], o[4]});
+        std::vector<DbObjectClass> out;
+        for (DbObjectClass c : row.owners)
+            if (c) out.push_back(c);
+        return out;
     }
-    case O::LayerOrContainer: return u"a DiagLayer, or a DiagLayerContainer that holds one";
-    case O::MemOfEcuMem: return anyOf({eOmxClass_Mem, eOmxClass_EcuMem});
-    case O::DtcsOfDtcDop: return anyOf({eOmxClass_DtcDop});
-    case O::ParamHolder: return anyOf({eOmxClass_Request, eOmxClass_Response, eOmxClass_Structure, eOmxClass_EnvData});
-    case O::Comparam: return anyOf({eOmxClass_ComparamSubset});
-    case O::Merge: return anyOf({eOmxClass_DiagDataDictionarySpec});
+    case O::LayerOrContainer: return {eOmxClass_DiagLayer};
+    case O::MemOfEcuMem: return {eOmxClass_Mem, eOmxClass_EcuMem};
+    case O::DtcsOfDtcDop: return {eOmxClass_DtcDop};
+    case O::ParamHolder: return {eOmxClass_Request, eOmxClass_Response, eOmxClass_Structure, eOmxClass_EnvData};
+    case O::Comparam: return {eOmxClass_ComparamSubset};
+    case O::Merge: return {eOmxClass_DiagDataDictionarySpec};
     }
     return {};
+}
+
+// What the row's owner is, in words.
+MString ownerWords(const InsertionRow& row) {
+    if (row.owner == O::LayerOrContainer) return u"a DiagLayer, or a DiagLayerContainer that holds one";
+    const std::vector<DbObjectClass> classes = ownerClasses(row);
+    MString text;
+    for (size_t i = 0; i < classes.size(); ++i) {
+        text += withArticle(classWord(classes[i]));
+        const size_t left = classes.size() - i - 1;
+        text += left > 1 ? u", " : left == 1 ? u" or " : u"";
+    }
+    return text;
+}
+
+// Whether the database holds an element the row's object could go into: without one, choosing
+// cannot help.
+bool holdsAnOwner(DbManager& m, const InsertionRow& row) {
+    ODBObjectPtr root(m.getDatabaseRoot().get());
+    const std::vector<DbObjectClass> classes = ownerClasses(row);
+    std::vector<ODBObject*> stack{root.get()};
+    while (!stack.empty()) {
+        ODBObject* o = stack.back();
+        stack.pop_back();
+        if (!o) continue;
+        for (DbObjectClass c : classes)
+            if (o->isA(c)) return true;
+        for (const orvadb::MemberMeta* list : o->getClassMeta()->objectMembers)
+            for (uint32_t i = 0, n = orvadb::getItemCount(o, list); i < n; ++i) stack.push_back(orvadb::getItem(o, list, i));
+    }
+    return false;
 }
 
 }  // namespace
@@ -576,6 +597,8 @@ MString pasteRefusal(DbManager& m, ODBObject* object) {
     // The reference mode's notices and questions have spoken (or the user said No).
     if (row->reuse == R::RowOrDtc && m.pasteAsReference) return {};
     const ODBObjectPtr target = targetFor(m, *row, {});
+    if (!target && !holdsAnOwner(m, *row))
+        return what + u" was not pasted: it goes into " + ownerWords(*row) + u", and the database holds none. Make one first, then paste again.";
     if (!target) return what + u" was not pasted: it goes into " + ownerWords(*row) + u", and none is chosen. Choose one, then paste again.";
     if (row->owner == O::Merge) {
         if (target->isA(eOmxClass_DiagDataDictionarySpec)) return {};

@@ -628,7 +628,11 @@ TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
         {"a request, Ctrl+V on a container without layers", Copied::Request, Into::EmptyContainer,
          onNode({u"ODX", u"Diagnostic Layer Containers", u"C"}, false), "was not pasted: the DiagLayerContainer \"C\" holds no DiagLayer."},
         {"a DOP, Ctrl+V on the comparam subsets", Copied::Dop, Into::Empty, onCategory(u"Communication Parameter Subsets", false),
-         "was not pasted: it goes into a DiagDataDictionarySpec, a ConfigDataDictionarySpec or a ComparamSubset, and none is chosen."},
+         "was not pasted: it goes into a DiagDataDictionarySpec, a ConfigDataDictionarySpec or a ComparamSubset, and the database "
+         "holds none. Make one first, then paste again."},
+        // Where layers are, choosing one helps.
+        {"a service, Ctrl+V on the Flash category of a database with layers", Copied::Service, Into::Template,
+         onCategory(u"Flash", false), "was not pasted: it goes into a DiagLayer, and none is chosen. Choose one, then paste again."},
     };
     for (const char16_t* category : {u"Communication Parameter Specifications", u"Communication Parameter Subsets",
                                      u"Diagnostic Layer Containers", u"ECU Configurations", u"Function Dictionaries",
@@ -637,7 +641,7 @@ TEST_F(PasteSeen, EveryRoadOfAPasteBringsTheClipboardsDocumentsOrSaysWhyNot) {
             roads.push_back({std::string("a service, ") + (all ? "Paste all" : "Ctrl+V") + " on the " +
                                  kelmot::test::u8(CString(category)) + " of an empty database",
                              Copied::Service, Into::Empty, onCategory(category, all),
-                             "was not pasted: it goes into a DiagLayer, and none is chosen. Choose one, then paste again."});
+                             "was not pasted: it goes into a DiagLayer, and the database holds none. Make one first, then paste again."});
 
     ::setenv("BRAMKIT_INSTALLATION_PATH", bin.c_str(), 1);
     ASSERT_TRUE(start());
