@@ -6,6 +6,7 @@
 #include "platform/orvadb/odb.h"
 #include "platform/orvadb/odx_ids.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -43,7 +44,10 @@ void nameAsCopy(ODBObject* copy) {
     OmxNamedObjectPtr named(copy);
     if (!named) return;
     const MString prefix = kelmot::names::CopyOfPrefix;
-    named->setShortName(prefix + named->getShortName());
+    // A short name holds no blank: "Copy_of_", and free beside the source and earlier copies.
+    MString shortPrefix = prefix;
+    std::replace(shortPrefix.begin(), shortPrefix.end(), u' ', u'_');
+    named->setShortName(orvadb::freeShortName(copy->getParent(), copy->getOwnerMember(), shortPrefix + named->getShortName(), copy));
     OmxLongNamePtr longName = named->getOrCreateLongName();
     if (longName) longName->setContent(prefix + longName->getContent());
 }
@@ -58,6 +62,10 @@ OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxD
     ODBObjectPtr request = service->getRequestRefTarget();
     ODBObjectPtr requestCopy = request ? copyIntoLayer(layer, request.get()) : ODBObjectPtr();
     if (requestCopy && !keepNames && renameRequest) nameAsCopy(requestCopy.get());
+    // A request that keeps its name beside its source in one layer is numbered: two alike
+    // would be one name for two requests.
+    else if (requestCopy)
+        requestCopy->setShortName(orvadb::freeShortName(layer.object(), requestCopy->getOwnerMember(), requestCopy->getShortName(), requestCopy.get()));
     if (requestCopy) copy->setRequestRefTarget(requestCopy.get());
     return copy;
 }

@@ -13,10 +13,10 @@ ODBObjectPtr copyIntoLayer(const OmxDiagLayerPtr& layer, ODBObject* source);
 // A copy is named "Copy of " + the source's names, unless the layer inherits the source from a
 // direct parent: then the copy overrides it and keeps its names.
 bool copyKeepsNames(ODBObject* source, const OmxDiagLayerPtr& layer);
-// Prefixes the short name and the LONG-NAME with "Copy of ".
+// Prefixes the LONG-NAME with "Copy of " and the short name with "Copy_of_" (numbered when taken).
 void nameAsCopy(ODBObject* copy);
 // The layer's copy of the service (named as a copy unless copyKeepsNames), and the copy of its
-// request, named alike unless renameRequest is false, set as the copy's request. Responses stay
-// shared. Null when the object model makes no copy of the service.
+// request, named alike unless renameRequest is false (then it keeps its name, numbered when the
+// layer has it), set as the copy's request. Responses stay shared. Null when the object model makes no copy of the service.
 OmxDiagServicePtr copyServiceAndRequest(const OmxDiagLayerPtr& layer, const OmxDiagServicePtr& service,
                                         bool renameRequest = true);

@@ -26,6 +26,16 @@ BOOL CShortNameDlg::OnInitDialog() {
     return TRUE;
 }
 
+void CShortNameDlg::OnOK() {
+    if (m_shortName.GetString(0).IsEmpty()) {
+        AfxMessageBox(u"ShortName must not be empty!", MB_OK);
+        SetActiveWindow();
+        m_shortName.SetFocus();
+        return;
+    }
+    CDialog::OnOK();
+}
+
 BEGIN_MESSAGE_MAP(CSnLnDescDlg, CDialog)
     ON_BN_CLICKED(IDC_SNLNDESC_OK, onOk)
     ON_WM_SIZE()

@@ -14,6 +14,8 @@ public:
     // object (may be null) gives the name shown first; flag is kept for the callers.
     CShortNameDlg(ODBObject* object, const CString& title, bool flag, CWnd* parent = nullptr);
     BOOL OnInitDialog() override;
+    // An empty name is refused here, as the naming panel refuses it: it would name nothing.
+    void OnOK() override;
 
     CJQVEditShortname m_shortName;
 

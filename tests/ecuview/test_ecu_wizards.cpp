@@ -388,7 +388,8 @@ TEST_F(EcuWizards, TheCopyOfAServiceNamesOnlyTheServiceAndItsCancelReachesEveryV
     const char* const inherited = "Variants<::>LAZY (SN!)<::>Functional Units<::><summary><::>[22] S_READ (SN!)  [BV]";
     const Row rows[] = {
         {"own, finished", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, true,
-         "Copy of S_READ", "RQ_READ"},
+         // its request keeps its name, numbered beside the source in the one layer
+         "Copy_of_S_READ", "RQ_READ_1"},
         {"own, cancelled", "BV (SN!)<::>Functional Units<::>FC_READ (SN!)<::>[22] S_READ (SN!)", base, false, nullptr,
          nullptr},
         // Copied into the ECU variant, an inherited service keeps its names and so overrides it.

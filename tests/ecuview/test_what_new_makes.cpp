@@ -394,6 +394,12 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
             for (auto [id, name] : steps) wizard(location, id, name);
         };
     };
+    // RD_Source of the Service Wizard, whose request is RQ_Source of the Request Wizard.
+    auto serviceWithRequest = [this] {
+        wizard(base.object(), ID_NEW_REQUEST, u"RQ_Source");
+        wizard(base.object(), ID_NEW_SERVICE, u"RD_Source");
+        OmxDiagServicePtr(inserted.lastOf(14))->setRequestRefTarget(inserted.lastOf(6).get());
+    };
     // A new-container command, its naming dialog answered with the name and OK.
     auto newContainer = [this](UINT id, const char16_t* name) {
         return [=, this] {
@@ -547,13 +553,46 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
         {"Service Wizard on a copy of a new service", 14,
          wizards(bv, {{ID_NEW_SERVICE, u"RD_Source"}, {ID_COPY_SERVICE, u"RD_Copy"}}), {}},
         {"Service Wizard on a copy of a new service and its request", 14,
-         [this] {
-             wizard(base.object(), ID_NEW_REQUEST, u"RQ_Source");
-             wizard(base.object(), ID_NEW_SERVICE, u"RD_Source");
-             OmxDiagServicePtr(inserted.lastOf(14))->setRequestRefTarget(inserted.lastOf(6).get());
+         [this, serviceWithRequest] {
+             serviceWithRequest();
              wizard(base.object(), ID_COPY_SERVICE_AND_REQUEST, u"RD_Copy");
          },
-         {"114 Invalid short name \"Copy of RQ_Source\""}},
+         {}},
+        // ---- the copy wizards' proposals taken as they are: names F7 takes
+        {"Service Wizard on a copy of a new service, its proposal kept", 14,
+         wizards(bv, {{ID_NEW_SERVICE, u"RD_Source"}, {ID_COPY_SERVICE, nullptr}}), {}},
+        {"Service Wizard on a copy of a new service and its request, its proposal kept", 14,
+         [this, serviceWithRequest] {
+             serviceWithRequest();
+             wizard(base.object(), ID_COPY_SERVICE_AND_REQUEST, nullptr);
+             wizard(base.object(), ID_COPY_SERVICE_AND_REQUEST, nullptr);
+         },
+         {}},
+        {"Request Wizard on a copy of a new request, its proposal kept", 6,
+         wizards(bv, {{ID_NEW_REQUEST, u"RQ_Source"}, {ID_COPY_REQUEST, nullptr}}), {}},
+        {"Response Wizard on a copy of a new response, its proposal kept", 56,
+         wizards(bv, {{ID_NEW_RESPONSE, u"PR_Source"}, {ID_COPY_RESPONSE, nullptr}}), {}},
+        {"Dop Wizard on a copy of a new DOP, its proposal kept", 44,
+         wizards(bv, {{ID_NEW_DOP_LINEAR, u"DOP_Source"}, {ID_COPY_DOP, nullptr}}), {}},
+        {"ECU-View: Copy Service and Request of a new service, its proposal kept", 14,
+         [this, serviceWithRequest] {
+             serviceWithRequest();
+             db()->commit(true);
+             ODBObjectPtr source = inserted.lastOf(14);
+             inEcuView([&](CEcuViewChildFrame* f) {
+                 if (!selectEcuItemOf(f, source.get())) return;
+                 PromptScript script;
+                 script.dialog(IDD_PELLACOR_WIZARD, finishNamed(nullptr));
+                 f->SendMessage(WM_COMMAND, MAKEWPARAM(ID_COPY_SERVICE_AND_REQUEST, 0), 0);
+                 pump();
+                 EXPECT_EQ(script.remaining(), 0u);
+             });
+             // The copy's request keeps its name, free in the layer.
+             OmxDiagServicePtr copy(base->getDiagComms(base->getDiagCommsCount() - 1));
+             EXPECT_EQ(orvadb::toUtf8(copy->getShortName()), "Copy_of_RD_Source");
+             EXPECT_EQ(orvadb::toUtf8(OmxRequestPtr(copy->getRequestRefTarget())->getShortName()), "RQ_Source_1");
+         },
+         {}},
         {"Request Wizard", 6, wizards(bv, {{ID_NEW_REQUEST, u"RQ_Read"}}), {}},
         {"Request Wizard on a copy of a new request", 6,
          wizards(bv, {{ID_NEW_REQUEST, u"RQ_Source"}, {ID_COPY_REQUEST, u"RQ_Copy"}}), {}},

@@ -260,6 +260,35 @@ TEST_F(FrameCommands, NewPdxIsMadeOnlyOnOkWithTheEnteredName) {
     EXPECT_EQ(u8(catalog->getShortName()), "Release_2");
 }
 
+// OK on an empty name says so and keeps the dialog, as the naming panel does; the catalog is made
+// only under the name typed then. Renaming refuses the empty name alike.
+TEST_F(FrameCommands, NewPdxAndItsRenameRefuseAnEmptyNameAtOk) {
+    CExpertViewFrame* f = evFrame();
+    struct Road {
+        const char* what;
+        UINT command;
+    } roads[] = {{"New empty PDX", ID_NEW_PDX_CATALOG}, {"Change PDX catalog name", ID_CHANGE_PDX_CATALOG_NAME}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        if (root()->getCatalogsCount()) manager->setCurrentCatalog(root()->getCatalogs(0));
+        PromptScript script;
+        script.dialog(IDD_SHORTNAME_DLG, [](CDialog& d) {
+            auto& dlg = static_cast<CShortNameDlg&>(d);
+            dlg.m_shortName.SetString(u"");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(d.IsWindowVisible()) << "the dialog stays for a name";
+            dlg.m_shortName.SetString(u"Release_1");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            return -1;
+        });
+        script.messageBox(u"ShortName must not be empty!", IDOK);
+        command(f, road.command);
+        EXPECT_EQ(script.remaining(), 0u);
+        ASSERT_EQ(root()->getCatalogsCount(), 1u);
+        EXPECT_EQ(u8(root()->getCatalogs(0)->getShortName()), "Release_1");
+    }
+}
+
 TEST_F(FrameCommands, PdxWizardCancelledLeavesNoCatalogAndUndoesAnEdit) {
     CExpertViewFrame* f = evFrame();
     {

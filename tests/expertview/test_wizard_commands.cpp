@@ -103,7 +103,7 @@ TEST_F(Wizards, CopyServiceNamesAnOwnCopyAndKeepsTheNamesOfAnInheritedOne) {
     ASSERT_EQ(variant->getDiagCommsCount(), 2u);
     OmxDiagServicePtr copy(variant->getDiagComms(1));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(u8(CString(copy->getShortName())), "Copy of Own");
+    EXPECT_EQ(u8(CString(copy->getShortName())), "Copy_of_Own");
     EXPECT_EQ(u8(CString(copy->getLongName()->getContent())), "Copy of Own service");
     EXPECT_EQ(current().get(), copy.object());
     // The copy shares the source's request.
@@ -127,7 +127,7 @@ TEST_F(Wizards, CopyServiceAndRequestPointsTheCopyAtTheCopiedRequestAndCopiesNoR
     ASSERT_EQ(variant->getRequestsCount(), 2u);
     OmxDiagServicePtr copy(variant->getDiagComms(1));
     OmxRequestPtr copiedRequest = variant->getRequests(1);
-    EXPECT_EQ(u8(CString(copiedRequest->getShortName())), "Copy of Req");
+    EXPECT_EQ(u8(CString(copiedRequest->getShortName())), "Copy_of_Req");
     EXPECT_EQ(copy->getRequestRefTarget().get(), copiedRequest.object());
     // The copies have ODX IDs of their own, so that the reference finds the copy.
     EXPECT_NE(u8(CString(copiedRequest->getOdxId())), "Req.id");
@@ -138,7 +138,9 @@ TEST_F(Wizards, CopyServiceAndRequestPointsTheCopyAtTheCopiedRequestAndCopiesNoR
     // The function the ECU view calls gives the same copy.
     OmxDiagServicePtr again = copyServiceAndRequest(OmxDiagLayerPtr(variant.object()), own);
     ASSERT_TRUE(again);
-    EXPECT_EQ(u8(CString(OmxRequestPtr(again->getRequestRefTarget())->getShortName())), "Copy of Req");
+    // A short name holds no blank; a second copy's is free beside the first.
+    EXPECT_EQ(u8(CString(OmxRequestPtr(again->getRequestRefTarget())->getShortName())), "Copy_of_Req_1");
+    EXPECT_EQ(u8(CString(again->getShortName())), "Copy_of_Own_1");
 }
 
 TEST_F(Wizards, CancelInEveryKindReturnsTheDatabaseToWhereItWas) {
