@@ -1510,6 +1510,7 @@ ODBObjectPtr createObject(ODBObject* owner, const MemberMeta* m, DbObjectClass c
     // What is made is whole before it enters the tree: the insertion is its one change.
     if (!shortName.empty() && c->shortName) setText(o.get(), c->shortName, shortName);
     giveRequiredMembers(o.get());
+    giveFreeKey(o.get(), owner);
     giveOwnOdxIds(o.get());
     if (!insertObject(owner, m, o.get(), index)) return {};
     return o;

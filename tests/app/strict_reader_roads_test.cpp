@@ -937,5 +937,64 @@ TEST_F(StrictReaderRoads, TheCompuDefaultsComputeOrF7NamesWhatTheyLack) {
     expectCleanMeansDecoded(judged);
 }
 
+// A response's TABLE-KEY reading a table made by Tables > New Data and two rows by New in the
+// page's row grid: its key is coded by the table's KEY-DOP and finds one row. Without a KEY-DOP,
+// or with a KEY two rows share or one left empty, F7 names it; as the page makes the rows, with
+// the KEY-DOP chosen, the strict reader decodes every row.
+TEST_F(StrictReaderRoads, ATableKeysTableDecodesOrF7NamesWhatItLacks) {
+    answerAsHidden();
+    judge("the base variant below its protocol, as made", [] {}, false);
+    ASSERT_EQ(judged[0].errors, "");
+    ODBObjectPtr keyDop = wizardMade(kelmot::ev::ID_NEW_DOP_IDENTICAL, u"DOP_Key");
+    ASSERT_TRUE(keyDop);
+    db()->commit(true);
+    struct Road {
+        const char* name;
+        bool keyDop;
+        std::vector<const char16_t*> keys;   // typed over the rows' own; none: as the page made them
+        const char* finding;                 // the start of F7's error, null: none
+    } roads[] = {
+        {"no KEY-DOP", false, {}, "Error  106 (E2): Missing required element KEY-DOP-REF: the key of a TABLE-KEY is coded by it"},
+        // the identical DOP's key is a number: an empty text is none
+        {"an empty KEY", true, {u"1", u""}, "Error  112 (E2): Value not of its type \"\" in KEY, A_UINT32"},
+        {"a duplicate KEY", true, {u"1", u"1"}, "Error  119 (E2): Not allowed duplicate KEY \"1\""},
+        {"the rows as the page makes them", true, {}, nullptr},
+    };
+    for (const Road& road : roads) {
+        judge(std::string("a TABLE-KEY's table, ") + road.name, [&] {
+            atBase();
+            newDataOn(eOmxClass_Table);
+            OmxTablePtr table(selected(lastOf(dictionary(), "Tables")));
+            auto* tablePage = dynamic_cast<CTableDialog*>(page());
+            ASSERT_TRUE(table && tablePage);
+            for (int i = 0; i < 2; ++i) {
+                tablePage->m_rows.SetFocus();
+                pump();
+                manager->notifyNewCommand();
+                pump(5);
+            }
+            ASSERT_EQ(table->getTableRowsCount(), 2u);
+            for (size_t i = 0; i < road.keys.size(); ++i) table->getTableRows(static_cast<uint32_t>(i))->setKey(road.keys[i]);
+            if (road.keyDop) table->setKeyDopRefTarget(keyDop.get());
+            ODBObjectPtr response = wizardMade(kelmot::ev::ID_NEW_RESPONSE, u"RS_Table");
+            auto* responsePage = dynamic_cast<CMessagePage*>(page());
+            ASSERT_TRUE(response && responsePage);
+            responsePage->grid().SetFocus();
+            pump();
+            manager->notifyNewCommand();
+            pump(5);
+            ODBObjectPtr param = lastParam(response);
+            ASSERT_TRUE(param);
+            ASSERT_TRUE(orvadb::setKindValue(param.get(), "Param", eOmxParamType_TableKey));
+            OmxParamPtr tableKey(lastParam(response));
+            tableKey->setTableRefTarget(table.object());
+        });
+        if (road.finding) EXPECT_NE(judged.back().errors.find(road.finding), std::string::npos) << judged.back().road << "\n" << judged.back().errors;
+        else EXPECT_EQ(judged.back().errors, "") << judged.back().road;
+    }
+    expectCleanMeansLoaded(judged, scratch / "reader");
+    expectCleanMeansDecoded(judged);
+}
+
 }  // namespace
 }  // namespace strict_reader

@@ -438,12 +438,16 @@ TEST_F(Commands, TableRowNewAsksForTheKeyAsAValueOfTheKeyDop) {
         d.GetDlgItemText(IDC_PELLACOR_KEY_LABEL, label);
         EXPECT_EQ(u8(label), "Key:");
         EXPECT_TRUE(d.GetDlgItem(IDC_PELLACOR_KEY)->IsWindowVisible());
+        // The proposal is a KEY no row of the table has.
+        CString proposed;
+        d.GetDlgItemText(IDC_PELLACOR_KEY, proposed);
+        EXPECT_EQ(u8(proposed), "1");
         d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Row1");
         for (const char16_t* bad : {u"", u"ON", u"-1"}) {
             d.SetDlgItemText(IDC_PELLACOR_KEY, bad);
             d.SendMessage(WM_COMMAND, IDOK, 0);
             OmxTableRowPtr row = table->getTableRows(0);
-            if (row && row->getKey().empty()) refused.push_back(u8(CString(bad)));
+            if (row && row->getKey() == u"1") refused.push_back(u8(CString(bad)));
         }
         d.SetDlgItemText(IDC_PELLACOR_KEY, u"34");
         d.SendMessage(WM_COMMAND, IDOK, 0);

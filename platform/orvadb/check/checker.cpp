@@ -726,9 +726,40 @@ private:
         if (const int type = keyTypeOf(row)) valueOfType(row.object(), row->getKey(), u"KEY", type);
     }
 
+    // The first TABLE-KEY parameter of the database that reads its key by the table (through its
+    // TABLE-REF or the table of its TABLE-ROW-REF); null when none does. The database is walked
+    // once per check, when a table is first asked about.
+    const ODBObject* tableKeyReaderOf(const ODBObject* table) {
+        if (!m_tableKeysIndexed && m_db) {
+            m_tableKeysIndexed = true;
+            OmxKelmotDbPtr root = m_db->getRoot();
+            for (std::vector<ODBObject*> stack{root.object()}; !stack.empty();) {
+                ODBObject* o = stack.back();
+                stack.pop_back();
+                if (!o) continue;
+                if (o->getClassId() == eOmxClass_ParamTableKey) {
+                    OmxParamPtr p(o);
+                    ODBObjectPtr row(p->getTableRowRef()->getTarget(), false);
+                    ODBObjectPtr target(p->getTableRef()->getTarget(), false);
+                    const ODBObject* read = row && row->isA(eOmxClass_TableRow) ? row->getParent() : target.get();
+                    if (read) m_tableKeyReaders.emplace(read, o);
+                }
+                for (const MemberMeta* list : o->getClassMeta()->objectMembers)
+                    for (uint32_t i = 0, n = getItemCount(o, list); i < n; ++i) stack.push_back(getItem(o, list, i));
+            }
+        }
+        auto it = m_tableKeyReaders.find(table);
+        return it == m_tableKeyReaders.end() ? nullptr : it->second;
+    }
+
     // A decoder finds a DTC by its TROUBLE-CODE and a row by its KEY: two alike, or a row without
-    // a KEY, leave it guessing.
+    // a KEY, leave it guessing. A TABLE-KEY that reads the table cannot decode then, nor without
+    // the KEY-DOP that codes its key: errors of their own.
     void checkUniqueKeys(ODBObject* o, const ClassPlan& plan) {
+        const ODBObject* reader = plan.troubleCodes ? nullptr : tableKeyReaderOf(o);
+        const MString readBy = reader ? u", read by the TABLE-KEY " + MString(m_paths.of(reader)) : MString();
+        if (reader && !OmxTablePtr(o)->getKeyDopRef()->getKind())
+            finding(kMissingRequired, o, u"Missing required element KEY-DOP-REF: the key of a TABLE-KEY is coded by it", readBy);
         std::vector<ODBObject*> items;
         for (uint32_t i = 0, n = getItemCount(o, plan.keyedItems); i < n; ++i)
             if (ODBObject* x = getItem(o, plan.keyedItems, i)) items.push_back(x);
@@ -759,15 +790,22 @@ private:
                 key = row->hasKey() ? row->getKey() : MString();
                 if (key.empty()) {
                     // a missing KEY is named as missing (106), one its KEY-DOP cannot read as such (112)
-                    if (row->hasKey() && i < own && readsAsType(key, keyTypeOf(row))) finding(kDuplicateTableKey, x, u"Duplicate or empty KEY \"\": no row can be found by it");
+                    if (row->hasKey() && i < own && readsAsType(key, keyTypeOf(row))) {
+                        if (reader) finding(kNotAllowed, x, u"Not allowed empty KEY \"\" in a table that a TABLE-KEY reads: it codes no key", readBy);
+                        else finding(kDuplicateTableKey, x, u"Duplicate or empty KEY \"\": no row can be found by it");
+                    }
                     continue;
                 }
             }
             auto [at, isFirst] = first.emplace(key, x);
             if (isFirst || at->second == x) continue;
-            finding(plan.troubleCodes ? kDuplicateTroubleCode : kDuplicateTableKey, i < own ? x : o,
-                    MString(plan.troubleCodes ? u"Duplicate TROUBLE-CODE " : u"Duplicate or empty KEY ") + quoted(key),
-                    u", first used by " + MString(m_paths.of(at->second)));
+            const MString firstUsed = u", first used by " + MString(m_paths.of(at->second));
+            if (reader)
+                finding(kNotAllowed, i < own ? x : o, u"Not allowed duplicate KEY " + quoted(key) + u" in a table that a TABLE-KEY reads: it finds two rows",
+                        firstUsed + readBy);
+            else
+                finding(plan.troubleCodes ? kDuplicateTroubleCode : kDuplicateTableKey, i < own ? x : o,
+                        MString(plan.troubleCodes ? u"Duplicate TROUBLE-CODE " : u"Duplicate or empty KEY ") + quoted(key), firstUsed);
         }
     }
 
@@ -1011,6 +1049,8 @@ private:
     std::unordered_set<const ODBObject*> m_namedScales;   // scales with a limit outside its type
     std::optional<std::set<std::string>> m_heldFiles;   // read when the first file is named
     std::optional<std::set<const ODBObject*>> m_catalogDocuments;   // the same
+    bool m_tableKeysIndexed = false;   // tableKeyReaderOf: table to the first TABLE-KEY reading it
+    std::unordered_map<const ODBObject*, const ODBObject*> m_tableKeyReaders;
 };
 
 const MemberMeta* oidMember(const ClassMeta* c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -332,6 +333,22 @@ void followShortName(ODBObject* o, std::u16string_view old) {
     for (const Neutral& n : neutralsOf(c))
         if (n.value == kShortNameValue && isPresent(o, n.member) && textOf(o, n.member) == old)
             setText(o, n.member, now);
+}
+
+void giveFreeKey(ODBObject* row, const ODBObject* table) {
+    if (!row || !table || row->getClassId() != eOmxClass_TableRow || !table->isA(eOmxClass_Table)) return;
+    const MemberMeta* key = row->getClassMeta()->member("Key");
+    const MemberMeta* rows = table->getClassMeta()->member("TableRows");
+    if (!key || !rows || (hasValue(row, key) && !textOf(row, key).empty())) return;
+    std::set<std::u16string> taken;
+    for (uint32_t i = 0, n = getItemCount(table, rows); i < n; ++i)
+        if (const ODBObject* other = getItem(table, rows, i); other && other != row && hasValue(other, key))
+            taken.emplace(textOf(other, key));
+    for (uint64_t n = 1;; ++n)
+        if (std::u16string text = fromUtf8(std::to_string(n)); !taken.count(text)) {
+            setText(row, key, text);
+            return;
+        }
 }
 
 void giveRequiredMembers(ODBObject* o) {

@@ -74,6 +74,9 @@ std::string memberLabelOf(const MemberMeta* m);
 // Gives an object that is new or took another kind, and the children made for it, every absent
 // required member that has a neutral value. A member that takes the short name stays absent while there is none.
 void giveRequiredMembers(ODBObject* o);
+// A new TABLE-ROW about to go into the table: a KEY that no row of the table has ("1", "2", ...),
+// so that a TABLE-KEY can find it; a decimal number reads as every numeric and text key.
+void giveFreeKey(ODBObject* row, const ODBObject* table);
 // Whether members of class c take the short name (a UNIT's DISPLAY-NAME).
 bool followsShortName(const ClassMeta* c);
 // After a rename from old: the members that take the short name and still hold old take the new one.

@@ -554,6 +554,15 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
         return scales("<COMPU-SCALE>" + first + "<COMPU-CONST><VT>One</VT></COMPU-CONST></COMPU-SCALE><COMPU-SCALE>" + second +
                       "<COMPU-CONST><VT>Two</VT></COMPU-CONST></COMPU-SCALE>");
     };
+    // A request whose TABLE-KEY parameter reads a table by that reference element.
+    const auto tableKey = [](const std::string& reference) {
+        return R"(<REQUESTS><REQUEST ID="RQ_TK"><SHORT-NAME>RQ_TK</SHORT-NAME><PARAMS><PARAM xsi:type="TABLE-KEY" ID="TK">
+            <SHORT-NAME>TK</SHORT-NAME><BYTE-POSITION>0</BYTE-POSITION><)" + reference + "/></PARAM></PARAMS></REQUEST></REQUESTS>";
+    };
+    const auto withoutKeyDop = [](std::string table) {
+        const std::string ref = R"(<KEY-DOP-REF ID-REF="DOP_Key"/>)";
+        return table.erase(table.find(ref), ref.size());
+    };
     const auto keyedTable = [](const std::string& first, const std::string& second) {
         return R"(<TABLES><TABLE ID="TAB"><SHORT-NAME>TAB</SHORT-NAME><KEY-DOP-REF ID-REF="DOP_Key"/>
             <TABLE-ROW ID="TR1"><SHORT-NAME>Row1</SHORT-NAME>)" + first + R"(</TABLE-ROW>
@@ -624,6 +633,18 @@ TEST(Checker, TypingRulesFindWhatAStrictReaderRefuses) {
          "Warning  118: Duplicate or empty KEY \"\"", "<TableRow::Row2>"},
         {"two rows of their own KEYs",
          dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + keyedTable("<KEY>3</KEY>", "<KEY>4</KEY>"), "", "", ""},
+        // A TABLE-KEY that reads the table cannot decode by a duplicate or empty KEY, nor without a KEY-DOP.
+        {"two rows of the KEY 3 that a TABLE-KEY reads",
+         dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + keyedTable("<KEY>3</KEY>", "<KEY>3</KEY>"), tableKey("TABLE-REF ID-REF=\"TAB\""),
+         "Error  119 (E2): Not allowed duplicate KEY \"3\" in a table that a TABLE-KEY reads", "<TableRow::Row2>"},
+        {"an empty text KEY that a TABLE-KEY reads through a row",
+         dops(dop("DOP_Key", "IDENTICAL", "A_ASCIISTRING", "8", "A_UNICODE2STRING")) + keyedTable("<KEY>3</KEY>", "<KEY></KEY>"),
+         tableKey("TABLE-ROW-REF ID-REF=\"TR1\""), "Error  119 (E2): Not allowed empty KEY \"\" in a table that a TABLE-KEY reads", "<TableRow::Row2>"},
+        {"a table without KEY-DOP that a TABLE-KEY reads", withoutKeyDop(keyedTable("<KEY>3</KEY>", "<KEY>4</KEY>")),
+         tableKey("TABLE-REF ID-REF=\"TAB\""), "Error  106 (E2): Missing required element KEY-DOP-REF: the key of a TABLE-KEY is coded by it",
+         "<Table::TAB>"},
+        {"two rows of their own KEYs that a TABLE-KEY reads",
+         dops(dop("DOP_Key", "IDENTICAL", "A_UINT32", "8", "A_UINT32")) + keyedTable("<KEY>3</KEY>", "<KEY>4</KEY>"), tableKey("TABLE-REF ID-REF=\"TAB\""), "", ""},
         {"TEXTTABLE of A_UINT32", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UINT32")), "",
          "Error  108 (E2): TEXTTABLE with non-string physical type A_UINT32", "<DataObjectProp::DOP_T>"},
         {"TEXTTABLE of a string", dops(dop("DOP_T", "TEXTTABLE", "A_UINT32", "8", "A_UNICODE2STRING")), "", "", ""},
