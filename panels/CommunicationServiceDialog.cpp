@@ -2,6 +2,7 @@
 
 #include "hub/DbManager.h"
 #include "editors/DbControl.h"
+#include "editors/reference/RefEdit.h"
 #include "navigators/ElementImages.h"
 #include "hub/ItemInfo.h"
 #include "panels/PanelSelectors.h"
@@ -125,6 +126,9 @@ void CCommunicationServiceDialog::fillRequestRow(ODBObject* select) {
     if (request) {
         m_requestItem = insertRow(m_requestCategory, communicationRowText(request.get(), true), kRequest, request.get());
         if (select == request.get()) m_tree.SelectItem(m_requestItem);
+    } else if (ODBReferencePtr ref = service ? service->getRequestRef() : ODBReferencePtr(); ref && ref->getKind()) {
+        // A request deleted or never found: shown as a reference field shows it, for Delete or New.
+        m_requestItem = insertRow(m_requestCategory, CRefEdit::fieldText(ref.get()), kRequest, nullptr);
     }
     m_tree.Expand(m_requestCategory, TVE_EXPAND);
 }
@@ -310,6 +314,11 @@ void CCommunicationServiceDialog::onDeleteCommand() {
     HTREEITEM parent = item ? m_tree.GetParentItem(item) : nullptr;
     if (!parent) return;
     ODBObject* o = heldMessage(item);
+    if (!o && parent == m_requestCategory && item == m_requestItem && !rowObject(item)) {
+        service->setRequestRefTarget(nullptr);
+        fillRequestRow();
+        return;
+    }
     if (!o) return;
     if (parent == m_requestCategory) {
         service->setRequestRefTarget(nullptr);

@@ -24,6 +24,7 @@ IMPLEMENT_DYNAMIC(CDiagCommPropsDialog, CSubDialog)
 BEGIN_MESSAGE_MAP(CDiagCommPropsDialog, CSubDialog)
     ON_NOTIFY(TCN_SELCHANGE, IDC_DC_TABS, OnSelchangeTab)
     ON_NOTIFY(NM_DBLCLK, IDC_DC_TREE, OnDblclkTree)
+    ON_NOTIFY(TVN_KEYDOWN, IDC_DC_TREE, OnKeydownTree)
     ON_CBN_SELCHANGE(IDC_DC_AUDIENCE_KIND, OnSelchangeAudienceKind)
 END_MESSAGE_MAP()
 
@@ -317,6 +318,37 @@ void CDiagCommPropsDialog::OnDblclkTree(NMHDR*, LRESULT* result) {
     onNewCommand();
     reexpandRoots();
     if (result) *result = 0;
+}
+
+void CDiagCommPropsDialog::OnKeydownTree(NMHDR* nmhdr, LRESULT* result) {
+    const auto* key = reinterpret_cast<const NMTVKEYDOWN*>(nmhdr);
+    if (key && key->wVKey == VK_DELETE) onDeleteCommand();
+    if (result) *result = 0;
+}
+
+BOOL CDiagCommPropsDialog::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_tree.GetSafeHwnd() && msg->hwnd == m_tree.GetSafeHwnd()) {
+        HTREEITEM root = nullptr;
+        HTREEITEM item = selectedChild(&root);
+        if (item && root == m_functClassesRoot && m_itemRefs.count(item)) {
+            chooseUnresolvedAgain();
+            return TRUE;
+        }
+    }
+    return CSubDialog::PreTranslateMessage(msg);
+}
+
+void CDiagCommPropsDialog::chooseUnresolvedAgain() {
+    HTREEITEM root = nullptr;
+    HTREEITEM item = selectedChild(&root);
+    auto ref = item && root == m_functClassesRoot ? m_itemRefs.find(item) : m_itemRefs.end();
+    if (ref == m_itemRefs.end() || !writable()) return;
+    DbManager* manager = getDbManager();
+    const ODBReferencePtr holder = ref->second;
+    OmxFunctClassPtr fc;
+    if (!callSelectFunctClass(m_diagComm.object(), fc, manager) || !fc) return;
+    if (runModelOperation(manager, [&] { requireWritten(manager, holder->setTarget(fc.object())); })) commitStep();
+    fillFunctClasses();
 }
 
 void CDiagCommPropsDialog::OnSelchangeAudienceKind() { m_audienceKind.onSelchangeAudienceKind(); }

@@ -80,6 +80,11 @@ public:
 protected:
     afx_msg void OnSelchangeTab(NMHDR* nmhdr, LRESULT* result);
     afx_msg void OnDblclkTree(NMHDR* nmhdr, LRESULT* result);
+    // Del deletes the selected entry, as a reference list's rows do.
+    afx_msg void OnKeydownTree(NMHDR* nmhdr, LRESULT* result);
+    // Enter in the tree on a functional class that resolves to nothing chooses it again, before
+    // the dialog takes the key for its default button.
+    BOOL PreTranslateMessage(MSG* msg) override;
     afx_msg void OnSelchangeAudienceKind();
     DECLARE_MESSAGE_MAP()
 
@@ -94,6 +99,8 @@ private:
     // The tree's selected child item and its root (null when a root or nothing is selected).
     HTREEITEM selectedChild(HTREEITEM* root) const;
     void newInTree();
+    // The selected functional class that resolves to nothing gets the class the author chooses.
+    void chooseUnresolvedAgain();
     void deleteInTree();
     void goTo(bool origin);
     void commitStep();

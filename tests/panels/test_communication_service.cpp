@@ -206,6 +206,29 @@ TEST_F(Filled, SpinMovesTheSelectedResponseAndStopsAtTheEnds) {
     EXPECT_FALSE(panel->m_spin.IsWindowEnabled());
 }
 
+// The service's request deleted: its REQUEST-REF stays, resolving to nothing, and shows as a
+// reference field shows it; Delete removes the reference, undo brings the row back.
+TEST_F(Messages, ARequestDeletedShowsTheReferenceThatResolvesToNothing) {
+    request = message(variant->appendRequests(), u"RQ", 0x22);
+    service->setRequestRefTarget(request.object());
+    db()->commit(true);
+    open();
+    kelmot::test::showActive(&host);
+    variant->removeRequests(request.object());
+    request = OmxRequestPtr();
+    db()->commit(true);
+    ASSERT_TRUE(service->getRequestRef()->getKind());
+    EXPECT_EQ(rows(panel->m_requestCategory), std::vector<std::string>{"->   ID.RQ (unresolved)"});
+    panel->m_tree.SetFocus();
+    panel->m_tree.SelectItem(panel->m_requestItem);
+    manager.notifyDeleteCommand();
+    db()->commit(true);
+    EXPECT_FALSE(service->getRequestRef()->getKind());
+    EXPECT_TRUE(rows(panel->m_requestCategory).empty());
+    db()->undo();
+    EXPECT_EQ(rows(panel->m_requestCategory), std::vector<std::string>{"->   ID.RQ (unresolved)"});
+}
+
 TEST_F(Messages, ReadOnlyPanelsNeitherMoveNorAddNorDelete) {
     for (const char16_t* n : {u"P0", u"P1"}) {
         pos.push_back(message(variant->appendPosResponses(), n, -1));

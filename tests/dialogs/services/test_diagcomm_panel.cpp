@@ -8,6 +8,7 @@
 #include "page_fixture.h"
 #include "panels/PanelSelectors.h"
 #include "tests/support/failing_view.h"
+#include "tests/support/kelmot_test_support.h"
 
 using namespace svctest;
 using kelmot::test::PromptScript;
@@ -108,6 +109,45 @@ TEST_F(DiagCommPanel, AFunctionalClassThatResolvesToNothingIsShownAndDeleted) {
     EXPECT_EQ(tree(p), "Protocols {210}\nFunctional classes {210}\n");
     db()->undo();
     EXPECT_EQ(service->getFunctClassRefsCount(), 1u);
+}
+
+// The keys of the reference lists reach the tree's entry that resolves to nothing: Enter chooses
+// its functional class again (the reference keeps its place), Del removes it, each one step.
+TEST_F(DiagCommPanel, EnterAndDelOnAFunctionalClassThatResolvesToNothing) {
+    service->addFunctClassRefs(body.object());
+    service->getFunctClassRefs(0)->setOdxLink(u"GONE.id");
+    db()->commit(true);
+    CDiagCommPropsDialog* p = open();
+    ASSERT_TRUE(p);
+    panelSelectors().selectFunctClass = [&](ODBObject*, OmxFunctClassPtr& target, DbManager*) {
+        target = body;
+        return true;
+    };
+    const struct {
+        const char* key;
+        int qtKey;
+        const char* tree;   // the functional classes after the key
+        uint32_t refs;
+    } steps[] = {
+        {"Enter", Qt::Key_Return, "Protocols {210}\nFunctional classes {210}\n  FC_Body  [BV_Door] {10}\n", 1},
+        {"Del", Qt::Key_Delete, "Protocols {210}\nFunctional classes {210}\n", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        if (std::string(step.key) == "Del") {
+            service->getFunctClassRefs(0)->setOdxLink(u"GONE.id");
+            db()->commit(true);
+            p->fillFunctClasses();
+        }
+        ASSERT_NE(tree(p).find("GONE.id (unresolved)"), std::string::npos) << tree(p);
+        const uint32_t before = undoCount();
+        p->m_tree.SetFocus();
+        p->m_tree.SelectItem(p->m_tree.GetChildItem(p->m_functClassesRoot));
+        kelmot::test::pressKey(&p->m_tree, step.qtKey);
+        EXPECT_EQ(tree(p), step.tree);
+        EXPECT_EQ(service->getFunctClassRefsCount(), step.refs);
+        EXPECT_EQ(undoCount(), before + 1);
+    }
 }
 
 TEST_F(DiagCommPanel, ProtocolReferencesAndTheProtocolLayerRefusal) {
