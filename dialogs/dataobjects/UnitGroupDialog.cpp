@@ -9,6 +9,7 @@ IMPLEMENT_DYNAMIC(CUnitGroupDialog, CElementPage)
 
 BEGIN_MESSAGE_MAP(CUnitGroupDialog, CElementPage)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_GROUP_UNITS, OnUnitItemChanged)
+    ON_NOTIFY(LVN_KEYDOWN, IDC_GROUP_UNITS, OnUnitKeydown)
 END_MESSAGE_MAP()
 
 namespace {
@@ -50,6 +51,18 @@ void CUnitGroupDialog::initPage() {
 void CUnitGroupDialog::OnUnitItemChanged(NMHDR* header, LRESULT* result) {
     if (result) *result = 0;
     if (m_units.onItemChanged(*reinterpret_cast<NMLISTVIEW*>(header), unitGroupPageGuard, isWritable())) commitStep();
+}
+
+void CUnitGroupDialog::OnUnitKeydown(NMHDR* header, LRESULT* result) {
+    if (result) *result = 0;
+    const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(header);
+    if (!key || key->wVKey != VK_DELETE || !isWritable()) return;
+    // The first change unticks every chosen row (the list's own rule for a selection).
+    for (int i = m_units.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_units.GetNextItem(i, LVNI_SELECTED))
+        if (m_units.GetCheck(i)) {
+            m_units.SetCheck(i, FALSE);
+            break;
+        }
 }
 
 void CUnitGroupDialog::onObjectChanged(ODBObject* object) {

@@ -23,5 +23,8 @@ public:
 protected:
     void initPage() override;
     afx_msg void OnUnitItemChanged(NMHDR* header, LRESULT* result);
+    // Del unticks the chosen rows, as unticking does: a unit leaves the group, a reference
+    // that resolves to nothing goes.
+    afx_msg void OnUnitKeydown(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 };

@@ -10,6 +10,7 @@
 #include "dialogs/dataobjects/resources/table_unit_resource.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/win32/commctrl.h"
+#include "tests/support/kelmot_test_support.h"
 #include "unit_pages_fixture.h"
 
 namespace unitpagetest {
@@ -237,15 +238,22 @@ TEST_F(UnitPagesFixture, UnitGroupPageChecksUnitsAndCategory) {
     manager.setEditBlocked(false);
 }
 
+// european_duration with second and a third UNIT-REF whose unit is missing, shown as this row.
+const char* const kGoneUnitRow = "->   GONE.id (unresolved)";
+OmxUnitGroupPtr durationWithAGoneUnit(UnitPagesFixture& f) {
+    OmxUnitGroupPtr duration = f.group(u"european_duration");
+    duration->addUnitRefs(f.unit(u"second").object());
+    orvadb::getReferenceAt(duration.object(), duration->getClassMeta()->member("UnitRefs"), 2)->setOdxLink(u"GONE.id");
+    f.db()->commit(true);
+    return duration;
+}
+
 // A UNIT-REF whose unit is missing stands ticked among the units, as a reference field shows
 // it; unticked, it goes in one step, and its undo brings the row back.
 TEST_F(UnitPagesFixture, AUnitReferenceThatResolvesToNothingIsShownTickedAndUntickingDeletesIt) {
     if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
-    const std::string gone = "->   GONE.id (unresolved)";
-    OmxUnitGroupPtr duration = group(u"european_duration");
-    duration->addUnitRefs(unit(u"second").object());
-    orvadb::getReferenceAt(duration.object(), duration->getClassMeta()->member("UnitRefs"), 2)->setOdxLink(u"GONE.id");
-    db()->commit(true);
+    const std::string gone = kGoneUnitRow;
+    OmxUnitGroupPtr duration = durationWithAGoneUnit(*this);
     auto* page = show<CUnitGroupDialog>(duration.object(), base);
     ASSERT_TRUE(page);
     CMembershipCheckList& list = page->m_units;
@@ -260,6 +268,38 @@ TEST_F(UnitPagesFixture, AUnitReferenceThatResolvesToNothingIsShownTickedAndUnti
     manager.notifyReload();
     EXPECT_EQ(unitRefs(duration), (Rows{"second", "minute", "?"}));
     EXPECT_EQ(checkRows(list), shown);
+}
+
+// Del on the chosen row does what unticking does: the reference to nothing goes in one step, and
+// so does a unit's membership; a unit not in the group stays out.
+TEST_F(UnitPagesFixture, DelInTheUnitListUnticksTheChosenRow) {
+    if (!loadSomersault()) GTEST_SKIP() << doptest::kNoSomersault;
+    const std::string gone = kGoneUnitRow;
+    OmxUnitGroupPtr duration = durationWithAGoneUnit(*this);
+    auto* page = show<CUnitGroupDialog>(duration.object(), base);
+    ASSERT_TRUE(page);
+    CMembershipCheckList& list = page->m_units;
+    const struct {
+        const char* row;
+        Rows refs;   // the group's UNIT-REFS after Del on the row
+        bool step;
+    } steps[] = {
+        {gone.c_str(), {"second", "minute"}, true},
+        {"celsius", {"second", "minute"}, false},
+        {"minute", {"second"}, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        const uint32_t before = db()->getUndoCount();
+        const int row = rowOf(list, step.row);
+        ASSERT_GE(row, 0);
+        list.SetFocus();
+        for (int i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, i == row ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        kelmot::test::pressKey(&list, Qt::Key_Delete);
+        EXPECT_EQ(unitRefs(duration), step.refs);
+        EXPECT_EQ(db()->getUndoCount(), before + (step.step ? 1 : 0));
+    }
+    EXPECT_EQ(checkRows(list), (Rows{"celsius [ ]", "minute [ ]", "second [x]"}));
 }
 
 // Without a UNIT-SPEC at the location the page shows only its empty, enabled list: no names
