@@ -38,6 +38,15 @@ void markCheckIfOutOfDate(CKelEdiXDoc* doc) {
     if (out && db) out->checkStillCurrent(doc->GetPathName(), db->getUndoCount(), db->getRedoCount());
 }
 
+void dropFindingsOfGoneElements(CKelEdiXDoc* doc) {
+    COutputView* out = outputOf(doc);
+    ODB* db = databaseOfDocument(doc);
+    if (!out || !db) return;
+    out->dropFindingsOfGoneElements(doc->GetPathName(), [db](const CString& element) {
+        return db->findObjectByPath(std::u16string_view(element.GetString(), static_cast<size_t>(element.GetLength()))) != nullptr;
+    });
+}
+
 namespace {
 
 enum class CheckKind { Layer, Category, Database };

@@ -213,6 +213,7 @@ void CKelEdiXDoc::OnEditUndo() {
     m->notifyReload();
     refreshModifiedMark();
     markCheckIfOutOfDate(this);
+    dropFindingsOfGoneElements(this);
     navigateAfterStep(*this, *m, id);
 }
 
@@ -225,6 +226,7 @@ void CKelEdiXDoc::OnEditRedo() {
     m->notifyReload();
     refreshModifiedMark();
     markCheckIfOutOfDate(this);
+    dropFindingsOfGoneElements(this);
     navigateAfterStep(*this, *m, id);
 }
 

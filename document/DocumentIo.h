@@ -43,6 +43,8 @@ void clearOutputChannel(CKelEdiXDoc* doc, int channel, bool show);
 // findings in the output area are marked out of date.
 void noteCheckedSteps(CKelEdiXDoc* doc);
 void markCheckIfOutOfDate(CKelEdiXDoc* doc);
+// After an undo or redo: the check's findings of elements that no longer exist go.
+void dropFindingsOfGoneElements(CKelEdiXDoc* doc);
 // "Keledix::ThreadFinished" to the main window (wParam 0 check, 1 import).
 void postJobFinished(CKelEdiXDoc* doc, WPARAM kind);
 // A file path as it is, or the files a pattern of its last component matches.

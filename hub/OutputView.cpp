@@ -500,6 +500,58 @@ void COutputView::checkStillCurrent(const CString& path, uint32_t undoCount, uin
         aside->second.consistency.push_back(new COutputLine(kConsistencyOutOfDate, kOutputConsistency));
 }
 
+namespace {
+
+// Removes the findings (lines that begin with "Error" or "Warning", with their indented
+// continuation lines) whose element does not exist; true when one went.
+bool dropGoneFindings(COutputLineList& lines, const std::function<bool(const CString&)>& exists) {
+    bool dropped = false, dropping = false;
+    for (auto it = lines.begin(); it != lines.end();) {
+        const CString& text = (*it)->m_text;
+        const bool finding = text.Find(u"Error") == 0 || text.Find(u"Warning") == 0;
+        const bool continuation = !text.IsEmpty() && (text[0] == u' ' || text[0] == u'\t');
+        if (finding) {
+            const CString element = COutputView::pathOfLine(text);
+            dropping = !element.IsEmpty() && !exists(element);
+        } else if (!continuation) {
+            dropping = false;
+        }
+        if (dropping) {
+            delete *it;
+            it = lines.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+}  // namespace
+
+void COutputView::dropFindingsOfGoneElements(const CString& path, const std::function<bool(const CString&)>& exists) {
+    flush();
+    COutputLineList& shown = m_lines[kOutputConsistency];
+    if (!shown.empty() && shown.front()->m_text == path) {
+        dropGoneFindings(m_savedConsistency, exists);
+        COutputLineList kept;
+        for (const COutputLine* l : shown) kept.push_back(copyOf(l));
+        if (!dropGoneFindings(kept, exists)) {
+            deleteLines(kept);
+            return;
+        }
+        deleteLines(shown);
+        Clear(kOutputConsistency);
+        for (COutputLine* l : kept) queueLine(l);
+        flush();
+        return;
+    }
+    auto aside = m_setAside.find(std::u16string(path.GetString()));
+    if (aside == m_setAside.end()) return;
+    dropGoneFindings(aside->second.consistency, exists);
+    dropGoneFindings(aside->second.savedConsistency, exists);
+}
+
 bool COutputView::isAdminDataReference(LPCTSTR text) {
     if (!text) return false;
     const std::u16string_view t(text);

@@ -85,6 +85,9 @@ public:
     // A check of the database at path ended with its undo and redo counts so; checkStillCurrent
     // marks its findings with kConsistencyOutOfDate, once, when the counts are no longer so.
     void noteCheckedSteps(const CString& path, uint32_t undoCount, uint32_t redoCount);
+    // The findings of that document's check whose element does not exist (any more: an undo took
+    // it) leave its Consistency lines, shown, saved for the filter or set aside.
+    void dropFindingsOfGoneElements(const CString& path, const std::function<bool(const CString& elementPath)>& exists);
     void checkStillCurrent(const CString& path, uint32_t undoCount, uint32_t redoCount);
     void setActiveChildFrame(CChildFrame* frame) { m_activeChildFrame = frame; m_activeEcuViewFrame = nullptr; }
     void setActiveEcuViewFrame(CECUViewFrame* frame) { m_activeEcuViewFrame = frame; m_activeChildFrame = nullptr; }

@@ -8,6 +8,7 @@
 #include "ecuview/EcuViewFrame.h"
 #include "ev_fixture.h"
 #include "expertview/FindDialog.h"
+#include "panels/resources/panel_resource.h"
 #include "platform/orvadb/check/checker.h"
 
 namespace evtest {
@@ -29,6 +30,13 @@ protected:
         return dynamic_cast<CMDIChildWnd*>(d->getEcuViewFrame());
     }
     void activate(CKelEdiXDoc* d) { focusFrame(frameShowing(d)); }
+    // Check database consistency on the document: the Consistency lines it leaves.
+    std::vector<std::string> checkedLines(COutputView* view) {
+        command(frameOf(doc), 32827);
+        for (int i = 0; i < 300 && lines(view, kOutputConsistency).size() < 2; ++i) pump(10);
+        pump();
+        return lines(view, kOutputConsistency);
+    }
     // Find with the dialog answered as the author fills it.
     void find(CKelEdiXDoc* d, const char16_t* text) {
         PromptScript script;
@@ -127,12 +135,7 @@ TEST_F(OutputPerDatabase, TheCheckResultIsMarkedOutOfDateOnceTheDataChanges) {
     COutputView* view = frame()->outputBar().getView();
     ASSERT_NE(view, nullptr);
     activate(doc);
-    auto check = [&] {
-        command(frameOf(doc), 32827);   // Check database consistency
-        for (int i = 0; i < 300 && lines(view, kOutputConsistency).size() < 2; ++i) pump(10);
-        pump();
-        return lines(view, kOutputConsistency);
-    };
+    auto check = [&] { return checkedLines(view); };
     const std::vector<std::string> checked = check();
     ASSERT_GE(checked.size(), 2u);
     EXPECT_EQ(lines(view, kOutputConsistency), checked) << "the check itself changes nothing";
@@ -146,6 +149,49 @@ TEST_F(OutputPerDatabase, TheCheckResultIsMarkedOutOfDateOnceTheDataChanges) {
     pump();
     EXPECT_EQ(lines(view, kOutputConsistency).size(), checked.size() + 1) << "marked once";
     EXPECT_EQ(check(), checked);
+}
+
+// A new catalog checked, then undone: its findings leave the Consistency tab at once (the other
+// findings and the word that the check is out of date stay); a check again shows them as before.
+TEST_F(OutputPerDatabase, UndoingANewCatalogTakesItsFindingsOutOfTheConsistencyTab) {
+    openDocument();
+    // A finding that stays: a DOP of a short name the checker refuses.
+    variant->getOrCreateDiagDataDictionarySpec()->appendDataObjectProps()->setShortName(u"DOP Bare");
+    manager->getDatabase()->commit(true);
+    COutputView* view = frame()->outputBar().getView();
+    ASSERT_NE(view, nullptr);
+    activate(doc);
+    auto check = [&] { return checkedLines(view); };
+    auto naming = [](const std::vector<std::string>& all, const char* part) {
+        std::vector<std::string> out;
+        for (const std::string& l : all)
+            if (l.find(part) != std::string::npos) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> before = check();
+    {
+        PromptScript script;
+        script.dialog(IDD_SHORTNAME_DLG, [](CDialog& d) {
+            d.SetDlgItemText(IDC_SHORTNAME, u"PDX_New");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            return -1;
+        });
+        command(frameOf(doc), kelmot::ev::ID_NEW_PDX_CATALOG);
+    }
+    ASSERT_EQ(manager->getDatabaseRoot()->getCatalogsCount(), 1u);
+    const std::vector<std::string> checked = check();
+    ASSERT_FALSE(naming(checked, "<Catalog::PDX_New>").empty()) << "the new catalog's findings";
+    ASSERT_FALSE(naming(checked, "DOP Bare").empty());
+    command(frameOf(doc), 57643);   // Edit > Undo
+    pump();
+    ASSERT_EQ(manager->getDatabaseRoot()->getCatalogsCount(), 0u);
+    const std::vector<std::string> after = lines(view, kOutputConsistency);
+    EXPECT_TRUE(naming(after, "<Catalog::PDX_New>").empty()) << after.size();
+    EXPECT_EQ(naming(after, "DOP Bare"), naming(checked, "DOP Bare"));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), checked.front());
+    EXPECT_EQ(after.back(), std::string(u8(CString(kConsistencyOutOfDate))));
+    EXPECT_EQ(check(), before);
 }
 
 // An import's lines belong to the database that imported: another database's frame does not
