@@ -85,6 +85,7 @@ struct ClassPlan {
     const MemberMeta* bitPosition = nullptr;
     const MemberMeta* auxiliaryFile = nullptr;   // a CODE-FILE, a DATAFILE's name
     std::vector<const MemberMeta*> hexBinary;    // texts ODX reads as hexadecimal bytes (masks, addresses)
+    const MemberMeta* dateTime = nullptr;        // a text the schema reads as xsd:dateTime (a FILE's CREATION-DATE)
     const MemberMeta* bitLength = nullptr;       // a coded type's or a parameter's BIT-LENGTH
     const MemberMeta* minLength = nullptr;       // a coded type's MIN-LENGTH and MAX-LENGTH
     const MemberMeta* maxLength = nullptr;
@@ -145,6 +146,7 @@ const ClassPlan& planOf(const ClassMeta* c) {
     p.reserved = c->id == eOmxClass_ParamReserved;
     p.structure = c->isA(classMeta(eOmxClass_BasicStructure));
     p.catalog = c->id == eOmxClass_Catalog;
+    if (c->id == eOmxClass_File) p.dateTime = c->memberByXml("CREATION-DATE", MemberForm::Attr);
     if (c->id == eOmxClass_Dtcs) {
         p.keyedItems = c->member("Dtcs");
         p.keyedRefs = c->member("DtcRefs");
@@ -364,6 +366,7 @@ private:
         if (plan.auxiliaryFile) checkAuxiliaryFile(o, plan);
         if (plan.catalog) checkCatalog(o);
         for (const MemberMeta* m : plan.hexBinary) checkHexBinary(o, m);
+        if (plan.dateTime) checkDateTime(o, plan.dateTime);
         if (plan.displayName && isPresent(o, plan.displayName) && textOf(o, plan.displayName).empty())
             finding(kEmptyDisplayName, o, u"Empty DISPLAY-NAME");
         if (const MemberMeta* sn = o->getClassMeta()->shortName) {
@@ -611,6 +614,49 @@ private:
         const char* name = m->form == MemberForm::Content ? o->getClassMeta()->element : m->xmlName;
         finding(kValueNotOfType, o,
                 u"Value not of its type " + quoted(text) + u" in " + fromUtf8(name) + u", hexadecimal digits in pairs");
+    }
+
+    // xsd:dateTime: [-]YYYY-MM-DDThh:mm:ss[.s+][Z|(+|-)hh:mm], a day its month has.
+    static bool isDateTime(std::u16string_view t) {
+        size_t at = 0;
+        auto digits = [&](size_t n, int& value) {
+            if (at + n > t.size()) return false;
+            value = 0;
+            for (size_t i = 0; i < n; ++i, ++at) {
+                if (t[at] < u'0' || t[at] > u'9') return false;
+                value = value * 10 + (t[at] - u'0');
+            }
+            return true;
+        };
+        auto sign = [&](char16_t c) { return at < t.size() && t[at] == c && ++at; };
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, zh = 0, zm = 0;
+        sign(u'-');
+        if (!digits(4, year)) return false;
+        while (at < t.size() && t[at] >= u'0' && t[at] <= u'9') ++at;   // years past 9999
+        if (!sign(u'-') || !digits(2, month) || !sign(u'-') || !digits(2, day) || !sign(u'T') || !digits(2, hour) ||
+            !sign(u':') || !digits(2, minute) || !sign(u':') || !digits(2, second))
+            return false;
+        if (sign(u'.')) {
+            const size_t from = at;
+            while (at < t.size() && t[at] >= u'0' && t[at] <= u'9') ++at;
+            if (at == from) return false;
+        }
+        if (!sign(u'Z') && (sign(u'+') || sign(u'-')) && (!digits(2, zh) || !sign(u':') || !digits(2, zm) || zh > 14 || zm > 59))
+            return false;
+        if (at != t.size()) return false;
+        static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (month == 2 && day == 29 && !leap) return false;
+        return (hour < 24 && minute < 60 && second < 60) || (hour == 24 && minute == 0 && second == 0);
+    }
+
+    void checkDateTime(ODBObject* o, const MemberMeta* m) {
+        if (!isPresent(o, m)) return;
+        const std::u16string_view text = textOf(o, m);
+        if (isDateTime(text)) return;
+        finding(kValueNotOfType, o,
+                u"Value not of its type " + quoted(text) + u" in " + fromUtf8(m->xmlName) + u", a date and time as 2026-12-24T17:30:00");
     }
 
     void checkReservedLength(ODBObject* o, const ClassPlan& plan) {

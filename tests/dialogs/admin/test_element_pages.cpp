@@ -14,6 +14,7 @@
 #include "panels/AudienceDialog.h"
 #include "panels/SnLnDescSubDlg.h"
 #include "platform/mfc/afxres.h"
+#include "platform/orvadb/check/checker.h"
 #include "platform/orvadb/odx/odx_import.h"
 #include "tests/support/list_rows.h"
 #include "tests/dialogs/admin/admin_fixture.h"
@@ -159,6 +160,41 @@ TEST_F(ElementPages, ABlockNewStampsTheDateInItsOwnStep) {
   EXPECT_EQ(u8(CString(dated->getCreationDate().c_str())), "2001-02-03T04:05:06");
   EXPECT_FALSE(manager.getDatabase()->hasPendingChanges());
   EXPECT_TRUE(manager.getDatabase()->canRedo());
+}
+
+// The Creation-Date cell takes any text; what xsd:dateTime cannot hold, which a schema validator
+// of index.xml refuses, F7 names.
+TEST_F(ElementPages, ACreationDateThatIsNoDateAndTimeIsNamedByF7) {
+  struct Finding : OdbEventCallback {
+    std::string lines;
+    void message(int, const MString& text) override { lines += orvadb::toUtf8(text) + "\n"; }
+  };
+  const struct {
+    const char16_t* typed;
+    bool named;
+  } cases[] = {
+      {u"0x1F", true}, {u"1e400", true}, {u"0", true}, {u"2026-13-01T00:00:00", true}, {u"2026-02-29T10:00:00", true},
+      {u"2026-12-24 17:30:00", true}, {u"2026-12-24T17:30:00", false}, {u"2024-02-29T23:59:59.5Z", false},
+      {u"2026-12-24T17:30:00+01:00", false},
+  };
+  aBlock->appendFiles()->setContent(u"DLC.odx-d");
+  commit();
+  auto p = page<CABlockDialog>("CABlockDialog", aBlock.object(), false);
+  ASSERT_TRUE(p);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(u8(CString(c.typed)));
+    p->m_files.SetFocus();
+    kelmot::test::typeCell(p->m_files, 0, 2, c.typed);
+    commit();
+    ASSERT_EQ(aBlock->getFiles(0)->getCreationDate(), MString(c.typed));
+    Finding found;
+    OdbEventCallback* was = manager.getDatabase()->getEventCallback();
+    manager.getDatabase()->setEventCallback(&found);
+    checkDatabase(manager.getDatabaseRoot().get(), false, false);
+    manager.getDatabase()->setEventCallback(was);
+    const std::string due = "Error  112 (E2): Value not of its type \"" + u8(CString(c.typed)) + "\" in CREATION-DATE";
+    EXPECT_EQ(found.lines.find(due) != std::string::npos, c.named) << found.lines;
+  }
 }
 
 TEST_F(ElementPages, ABlockDeleteTakesExactlyTheSelectedFiles) {
