@@ -116,8 +116,8 @@ struct UnsignedV : Defaults {
 };
 
 // The digits of text in base (2, 10, 16) as an unsigned 32-bit number: false when text is empty
-// or holds another character; a larger number gives 0xFFFFFFFF.
-inline bool parseUnsigned32(const CString& text, int base, uint32_t& value) {
+// or holds another character; a larger number gives 0xFFFFFFFF, or false when it may not saturate.
+inline bool parseUnsigned32(const CString& text, int base, uint32_t& value, bool saturate = true) {
     if (text.IsEmpty()) return false;
     uint64_t v = 0;
     for (int i = 0; i < text.GetLength(); ++i) {
@@ -127,6 +127,7 @@ inline bool parseUnsigned32(const CString& text, int base, uint32_t& value) {
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFull) v = 0x1FFFFFFFFull;   // stays beyond 32 bits, never overflows
     }
+    if (v > 0xFFFFFFFFull && !saturate) return false;
     value = v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
     return true;
 }
@@ -217,23 +218,28 @@ struct HexText : Defaults {
     }
 };
 
-// A text holding a decimal number; hexadecimal and binary input is stored as signed decimal.
-// Kept as typed: the value holder would read a text it cannot take as a number (the hexBinary
-// digits of a real file) as the digits before the first letter, and write that back.
+// A number kept as hexBinary digits (the flash offsets): every presentation shows and takes the
+// number those digits make, so 16 typed in decimal stores "10". A stored text keeps its form
+// until the author types; what is typed is stored in pairs of digits, as hexBinary has them
+// (hexadecimal input as typed, a leading 0 added to an odd count). A stored text that is no
+// 32-bit number shows as stored in hexadecimal and empty in the others.
 template <class Attr>
-struct DecText : Defaults {
+struct HexBinaryNumber : Defaults {
+    static constexpr bool kDigitsAsText = true;
     static constexpr bool kNormalisesOnLeaving = false;
     template <class T> static CString show(const T& e, int p) {
         const CString stored = collapsedText(CString(Attr::get(e)));
-        if (stored.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)) return stored;
-        return unsignedToText(wcstoul(stored, nullptr, 10), p);
+        uint32_t v = 0;
+        if (stored.IsEmpty() || p == e_JQVHex) return stored;
+        return parseUnsigned32(stored, 16, v, false) ? unsignedToText(v, p) : CString();
     }
-    template <class T> static CString format(const T& e, int) { return collapsedText(CString(Attr::get(e))); }
+    template <class T> static CString format(const T& e, int p) { return show(e, p); }
     template <class T> static NumWrite store(T& e, const CString& t, int p) {
-        const CString dec = t.IsEmpty() || (p != e_JQVHex && p != e_JQVBin)
-                                ? t
-                                : signedText(static_cast<int32_t>(textToUnsigned(t, p)));
-        Attr::set(e, static_cast<const char16_t*>(dec));
+        uint32_t v = 0;
+        if (!t.IsEmpty() && !parseUnsigned32(t, presentationRadix(p), v)) return NumWrite::Refused;
+        CString hex = t.IsEmpty() || p == e_JQVHex ? t : unsignedToText(v, e_JQVHex);
+        if (hex.GetLength() % 2) hex = u"0" + hex;
+        Attr::set(e, static_cast<const char16_t*>(hex));
         return NumWrite::Stored;
     }
     template <class T> static void clear(T& e) { Attr::set(e, static_cast<const char16_t*>(nullptr)); }
@@ -371,9 +377,9 @@ template <class T> using CFilterEndEdit = CHexTextEditT<T, AttrFilterEnd>;
 template <class T> using CLogicalBlockIndexEdit = CHexTextEditT<T, AttrLogicalBlockIndex, true>;
 template <class T> using CSourceStartAddressEdit = CHexTextEditT<T, AttrSourceStartAddress>;
 template <class T> using CSourceEndAddressEdit = CHexTextEditT<T, AttrContent, false, true, true>;
-// Decimal text.
-template <class T> using CNegativeOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::DecText<AttrNegativeOffset>>;
-template <class T> using CPositiveOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::DecText<AttrPositiveOffset>>;
+// A number kept as hexBinary digits.
+template <class T> using CNegativeOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::HexBinaryNumber<AttrNegativeOffset>>;
+template <class T> using CPositiveOffsetEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::HexBinaryNumber<AttrPositiveOffset>>;
 // Number held as text.
 template <class T> using CContentStringToUnsignedEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::NumberText<AttrContent>>;
 template <class T> using CKeyStringToUnsignedEdit = CNumericFamilyT<CZebUNumEdit, T, numkind::NumberText<AttrKey>>;

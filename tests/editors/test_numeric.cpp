@@ -147,23 +147,49 @@ TEST_F(Bench, HexadecimalAndDecimalTexts) {
         EXPECT_EQ(u8(text(IDC_EDIT1)), "4294967295");
         field.UnsubclassWindow();
     }
+}
 
+// The flash offsets hold hexBinary digits: every presentation shows and takes the number they
+// make, what is typed is stored in pairs of digits, and a stored text keeps its form.
+TEST_F(Bench, FlashOffsetsShowAndTakeTheNumberTheirHexDigitsMake) {
     auto offset = manager.getDatabaseRoot()->appendFlashs()->appendEcuMems()->getOrCreateMem()
                       ->appendDatablocks()->getOrCreateTargetAddrOffset();
     ASSERT_TRUE(offset);
-    offset->setNegativeOffset(u"255");
-    {
-        CNegativeOffsetEdit<OmxTargetAddrOffset> field;
-        field.SetPresentationHandling(true, e_JQVHex);
-        ASSERT_TRUE(field.SubclassDlgItem(IDC_EDIT1, &host));
-        field.bindTyped(offset.get(), nullptr, false);
-        EXPECT_EQ(u8(text(IDC_EDIT1)), "FF");
-        field.SetWindowText(u"1F");
-        EXPECT_EQ(u8(offset->getNegativeOffset()), "31");
-        field.SetWindowText(u"FFFFFFFF");
-        EXPECT_EQ(u8(offset->getNegativeOffset()), "-1");
-        field.UnsubclassWindow();
+    const struct { const char16_t* stored; int presentation; const char* shown; } shows[] = {
+        {u"6ab9", e_JQVDec, "27321"}, {u"  6ab9 ", e_JQVDec, "27321"}, {u"6ab9", e_JQVHex, "6ab9"},
+        {u"10", e_JQVDec, "16"}, {u"05", e_JQVBin, "101"}, {u"FFFFFFFF", e_JQVDec, "4294967295"},
+        {u"0000000010", e_JQVDec, "16"},
+        // No 32-bit number: shown as stored where the digits are shown, nowhere else.
+        {u"0123456789", e_JQVDec, ""}, {u"0123456789", e_JQVHex, "0123456789"}, {u"zz", e_JQVDec, ""},
+        {u"", e_JQVDec, ""},
+    };
+    for (const auto& k : shows) {
+        SCOPED_TRACE(u8(CString(k.stored)));
+        offset->setNegativeOffset(k.stored);
+        offset->setPositiveOffset(k.stored);
+        CNegativeOffsetEdit<OmxTargetAddrOffset> negative;
+        CPositiveOffsetEdit<OmxTargetAddrOffset> positive;
+        negative.SetPresentationHandling(true, k.presentation);
+        positive.SetPresentationHandling(true, k.presentation);
+        ASSERT_TRUE(negative.SubclassDlgItem(IDC_EDIT1, &host));
+        ASSERT_TRUE(positive.SubclassDlgItem(IDC_EDIT2, &host));
+        negative.bindTyped(offset.get(), nullptr, false);
+        positive.bindTyped(offset.get(), nullptr, false);
+        EXPECT_EQ(u8(text(IDC_EDIT1)), k.shown);
+        EXPECT_EQ(u8(text(IDC_EDIT2)), k.shown);
+        EXPECT_EQ(u8(offset->getNegativeOffset()), u8(CString(k.stored))) << "shown, never written";
+        negative.UnsubclassWindow();
+        positive.UnsubclassWindow();
     }
+    auto negativeText = [&] { return u8(offset->getNegativeOffset()); };
+    auto positiveText = [&] { return u8(offset->getPositiveOffset()); };
+    const std::initializer_list<Typed> typed = {
+        {e_JQVDec, u"16", "10"}, {e_JQVDec, u"27321", "6AB9"}, {e_JQVDec, u"4095", "0FFF"}, {e_JQVDec, u"0", "00"},
+        {e_JQVDec, u"4294967295", "FFFFFFFF"}, {e_JQVBin, u"101", "05"},
+        {e_JQVHex, u"6ab9", "6ab9"}, {e_JQVHex, u"abc", "0abc"}, {e_JQVHex, u"", ""},
+    };
+    typeCases<CNegativeOffsetEdit<OmxTargetAddrOffset>>(*this, offset.get(), typed, negativeText);
+    typeCases<CPositiveOffsetEdit<OmxTargetAddrOffset>>(*this, offset.get(), typed, positiveText);
 }
 
 TEST_F(Bench, NumbersHeldAsText) {

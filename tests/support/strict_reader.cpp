@@ -80,15 +80,28 @@ std::vector<StrictVerdict> strictLoad(const std::vector<std::vector<std::filesys
     return verdicts;
 }
 
-std::vector<StrictDecoding> strictDecode(const std::vector<std::vector<std::filesystem::path>>& sets) {
+namespace {
+
+// The driver's lines of the sets: what follows "OK", or the refusal.
+std::vector<StrictDecoding> readings(const char* script, const std::vector<std::vector<std::filesystem::path>>& sets) {
     std::vector<StrictDecoding> out(sets.size(), StrictDecoding{"not judged: the strict reader did not run", ""});
-    const std::vector<std::string> lines = runDriver("strict_decode.py", sets);
+    const std::vector<std::string> lines = runDriver(script, sets);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.rfind("OK\t", 0) == 0) out[i] = {"", line.substr(3)};
         else out[i].refusal = line.rfind("ERROR\t", 0) == 0 ? line.substr(6) : "not judged: " + line;
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<StrictDecoding> strictDecode(const std::vector<std::vector<std::filesystem::path>>& sets) {
+    return readings("strict_decode.py", sets);
+}
+
+std::vector<StrictDecoding> strictFlashOffsets(const std::vector<std::vector<std::filesystem::path>>& sets) {
+    return readings("strict_offsets.py", sets);
 }
 
 }  // namespace kelmot::test

@@ -30,4 +30,8 @@ struct StrictDecoding {
 };
 std::vector<StrictDecoding> strictDecode(const std::vector<std::vector<std::filesystem::path>>& sets);
 
+// The target-address offsets of a set's flash data blocks as numbers, as the reader reads them:
+// "DATABLOCK NEGATIVE-OFFSET 16", joined by " | " (in failures); or why it refused the set.
+std::vector<StrictDecoding> strictFlashOffsets(const std::vector<std::vector<std::filesystem::path>>& sets);
+
 }  // namespace kelmot::test

@@ -9,7 +9,10 @@
 #include "panels/DatablockPanels.h"
 #include "panels/FlashDataPanels.h"
 #include "platform/orvadb/kinds.h"
+#include "platform/orvadb/odx/odx_export.h"
 #include "tests/support/list_rows.h"
+#include "tests/support/strict_reader.h"
+#include "tests/support/test_paths.h"
 
 using namespace flashtest;
 
@@ -280,7 +283,7 @@ TEST_F(DatablockPage, TabbingThroughTheRealFieldsTypingNothingKeepsEveryValue) {
         std::string before;
     } fields[] = {
         {"LogicalBlockIndex", &page->m_logicalBlockIndex, "4a", [&] { return u8(real->getLogicalBlockIndex()); }, storedIndex},
-        {"NegativeOffset", &offsetPanel->m_negative, "6ab9", [&] { return u8(offset->getNegativeOffset()); }, storedOffset},
+        {"NegativeOffset", &offsetPanel->m_negative, "27321", [&] { return u8(offset->getNegativeOffset()); }, storedOffset},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(f.name);
@@ -298,4 +301,75 @@ TEST_F(DatablockPage, TabbingThroughTheRealFieldsTypingNothingKeepsEveryValue) {
     }
     EXPECT_EQ(undoCount(), steps) << "tabbing through wrote nothing";
     EXPECT_FALSE(db()->hasPendingChanges());
+}
+
+// The offsets of a target address are hexBinary: what the author types is the number every
+// reader reads back; digits beyond 32 bits are refused, and what the field keeps is what is
+// stored and read.
+TEST_F(DatablockPage, AnOffsetTypedIsTheNumberTheStrictReaderReadsBack) {
+    const struct Road {
+        const char* what;
+        int kind;               // 1 positive, 2 negative
+        const char* typed;
+        const char* stored;
+        const char* refusal;    // what leaving the field says; null: nothing
+        const char* readBack;
+    } roads[] = {
+        {"16, positive", 1, "16", "10", nullptr, "DB POSITIVE-OFFSET 16"},
+        {"16, negative", 2, "16", "10", nullptr, "DB NEGATIVE-OFFSET 16"},
+        {"an odd count of digits", 2, "4095", "0FFF", nullptr, "DB NEGATIVE-OFFSET 4095"},
+        {"10^16", 2, "10000000000000000", "3B9ACA00",
+         nullptr,
+         "DB NEGATIVE-OFFSET 1000000000"},
+        {"10^16, positive", 1, "10000000000000000", "3B9ACA00",
+         nullptr,
+         "DB POSITIVE-OFFSET 1000000000"},
+    };
+    makeEcuMem();
+    datablock = ecuMem->getMem()->appendDatablocks();
+    datablock->setShortName(u"DB");
+    datablock->setType(u"CODE");   // what a reader needs of a data block
+    OmxTargetAddrOffsetPtr offset = datablock->getOrCreateTargetAddrOffset();
+    odxtest::ScratchDir scratch;
+    std::vector<std::vector<std::filesystem::path>> exports;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_TRUE(orvadb::setKindValue(offset.object(), "TargetAddrOffset", road.kind));
+        db()->commit(true);
+        page = open<CDatablockDialog>(112, datablock.object());
+        ASSERT_NE(page, nullptr);
+        auto* panel = dynamic_cast<CTargetAddrOffsetDialog*>(page->m_offsetFrame.getSubDialog());
+        ASSERT_NE(panel, nullptr);
+        CEdit* field = road.kind == 1 ? static_cast<CEdit*>(&panel->m_positive) : &panel->m_negative;
+        ASSERT_TRUE(field->IsWindowVisible());
+        kelmot::test::click(field, 4, 4);
+        ASSERT_EQ(CWnd::GetFocus(), field);
+        field->SetSel(0, -1);
+        kelmot::test::typeText(field, road.typed);
+        kelmot::test::pressKey(field, Qt::Key_Tab);
+        EXPECT_NE(CWnd::GetFocus(), field) << "Tab moves on";
+        CString title, said;
+        EXPECT_EQ(AfxGetEditBalloonTip(field->m_hWnd, title, said), road.refusal != nullptr);
+        if (road.refusal) EXPECT_EQ(u8(said), road.refusal);
+        const MString stored = road.kind == 1 ? offset->getPositiveOffset() : offset->getNegativeOffset();
+        EXPECT_EQ(orvadb::toUtf8(stored), road.stored);
+        close();
+        const std::filesystem::path folder = scratch / std::to_string(exports.size());
+        std::filesystem::create_directories(folder);
+        ExportData job;
+        job.exportFolder = orvadb::fromUtf8(folder.string());
+        job.quiet = true;
+        job.entries.emplace_back(root()->getFlashs(0).object());
+        ASSERT_TRUE(startODXExport(db(), job, nullptr));
+        exports.emplace_back();
+        for (const auto& e : std::filesystem::directory_iterator(folder)) exports.back().push_back(e.path());
+    }
+    if (const std::string missing = kelmot::test::strictReaderMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    const std::vector<kelmot::test::StrictDecoding> read = kelmot::test::strictFlashOffsets(exports);
+    ASSERT_EQ(read.size(), std::size(roads));
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(roads[i].what);
+        EXPECT_EQ(read[i].refusal, "");
+        EXPECT_EQ(read[i].failures, roads[i].readBack);
+    }
 }
