@@ -59,6 +59,9 @@ public:
     virtual void bind(ODBObject* object, CVDlgCtrlParent* creator) = 0;
     virtual bool isBoundTo(ODBObject* object) { return false; }
     virtual void clear() {}
+    // The input ends (the field is left, a cell's edit closes): a field that shows its value in
+    // a canonical form shows it so, and so stores it.
+    virtual void endInput() {}
 
     void onObjectChanged(ODBObject* object) override {
         if (!committing && isBoundTo(object)) refresh();

@@ -283,6 +283,9 @@ public:
     bool isDropDownShown() const { return m_dropDownShown; }
     int getEditKind() const { return m_editKind; }
     bool isEditorWindow(CWnd* window) const;
+    // Tab and Enter in an open value edit that refused input on the way: the cell stays open and
+    // says why, with what it keeps; the next Tab or Enter takes that. True when it said so.
+    bool saysRefusal();
 
     // ---- layout
     void loadFont();

@@ -250,6 +250,12 @@ void CEditListControl::startCellEdit() {
     if (line->locked) editor->EnableWindow(FALSE);
 }
 
+bool CEditListControl::saysRefusal() {
+    if (!m_editing) return false;
+    auto* edit = dynamic_cast<CJQVEdit*>(CWnd::GetFocus());
+    return edit && isEditorWindow(edit) && edit->SayRefusal();
+}
+
 void CEditListControl::endEdit(bool commit) {
     CColumnItemData* column = getColumnData(m_currentColumn);
     if (column && column->browseButton && column->browseButton->IsWindowVisible()) column->browseButton->ShowWindow(SW_HIDE);
@@ -289,6 +295,8 @@ void CEditListControl::commitCellEdit() {
         if (dynamic_cast<CTypedValueEdit*>(column->editor)) {
             if (!formatBoundValue(column, line->object.get(), text)) return;
         } else {
+            // The cell shows what the editor keeps (a number in its canonical form).
+            if (auto* control = dynamic_cast<CDbControl*>(column->editor)) control->endInput();
             view->getDisplayText(text);
         }
     } else if (!column->editor) {

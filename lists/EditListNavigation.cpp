@@ -482,10 +482,12 @@ BOOL CEditListControl::PreTranslateMessage(MSG* msg) {
         if (!m_editing) SetFocus();
         return CListCtrl::PreTranslateMessage(msg);
     case VK_TAB:
+        if (saysRefusal()) return TRUE;
         endEdit(true);
         navigate = true;
         break;
     case VK_RETURN:
+        if (saysRefusal()) return TRUE;
         if (m_editing && type == 16) {
             endEdit(true);
             SetFocus();

@@ -31,18 +31,24 @@ public:
         const CString canonical = this->GetValue().GetString(0);
         if (canonical != text) this->SetWindowText(canonical);
     }
+    void endInput() override {
+        if constexpr (!std::is_same_v<Edit, CJQVEditPdu>)
+            if (normalisesOnLeaving()) normalise();
+    }
     void onChangeNotify() {
         if (!refreshing) commit();
     }
+    // Leaving says what was refused on the way, and what the field keeps, before it keeps it.
     void onKillFocus() {
-        if constexpr (!std::is_same_v<Edit, CJQVEditPdu>)
-            if (normalisesOnLeaving()) normalise();
+        this->SayRefusal();
+        endInput();
         commitDatabase();
     }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         if (message == WM_COMMAND) {
             const UINT code = HIWORD(wParam);
             if (code == EN_CHANGE) {
+                this->TrackChange();
                 changeHandling();
                 onChangeNotify();
                 return TRUE;

@@ -44,7 +44,10 @@ public:
             if (result == NumWrite::Removed && creator && !creator->onControlCleared(this)) this->store(nullptr);
             refused = result == NumWrite::Refused;
         });
-        if (refused) refresh();
+        if (!refused) return;
+        // The field shows the value kept again and says why it did not take the text.
+        this->refuse(Kind::refusal());
+        refresh();
     }
     void formatValue(ODBObject* object, CString& text) override {
         text.Empty();
@@ -72,6 +75,8 @@ struct Defaults {
     static constexpr bool kStringNotifications = false;
     static constexpr bool kNormalisesOnLeaving = true;
     static constexpr bool kDigitsAsText = false;   // a text of hexadecimal bytes, not a number
+    // Why store refused a text.
+    static const char16_t* refusal() { return u"The text is no number of this presentation."; }
 };
 
 inline CString signedText(int32_t v) {
@@ -315,6 +320,7 @@ struct FloatV : Defaults {
 template <class Attr>
 struct ByteV : Defaults {
     static constexpr bool kRefreshesWhileCommitting = true;
+    static const char16_t* refusal() { return u"The number lies from 0 to 255: the value kept is shown again."; }
     template <class T> static CString show(const T& e, int) {
         return Attr::has(e) ? unsignedDecimal(static_cast<uint32_t>(Attr::get(e))) : CString();
     }

@@ -1,6 +1,7 @@
 #include "platform/pavlet/jqvedit.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <utility>
@@ -20,8 +21,11 @@ IMPLEMENT_DYNAMIC(CJQVEditDescription, CJQVEdit)
 
 // The parent sees EN_CHANGE as well: the reflected handler passes it on.
 BEGIN_MESSAGE_MAP(CJQVEdit, CEdit)
+  ON_WM_CREATE()
   ON_WM_CHAR()
   ON_WM_KEYDOWN()
+  ON_WM_SETFOCUS()
+  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_PASTE, OnPaste)
   ON_CONTROL_REFLECT_EX(EN_CHANGE, OnChangeReflect)
 END_MESSAGE_MAP()
@@ -30,7 +34,6 @@ BEGIN_MESSAGE_MAP(CJQVEditUNumRadix, CJQVEditUNum)
   ON_WM_CREATE()
   ON_WM_KEYDOWN()
   ON_WM_CHAR()
-  ON_WM_CONTEXTMENU()
   ON_MESSAGE(WM_PASTE, OnPaste)
   ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
@@ -66,6 +69,35 @@ class MarkPlacer : public QObject {
     return false;
   }
 };
+
+constexpr char kGateName[] = "jqvInputGate";
+
+// An input method's text, which the Qt edit would take in without the value edit seeing it, is
+// typed as characters.
+class InputGate : public QObject {
+ public:
+  InputGate(QLineEdit* line, HWND edit) : QObject(line), m_edit(edit) { setObjectName(QString::fromLatin1(kGateName)); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::InputMethod) return false;
+    const QString text = static_cast<QInputMethodEvent*>(e)->commitString();
+    for (QChar c : text) ::SendMessage(m_edit, WM_CHAR, c.unicode(), 0);
+    return true;
+  }
+
+ private:
+  HWND m_edit;
+};
+
+// Whether after holds before as it was, with characters put in at one place only.
+bool onlyInserted(const CString& before, const CString& after) {
+  const int n = before.GetLength(), m = after.GetLength();
+  if (m < n) return false;
+  int head = 0;
+  while (head < n && before[head] == after[head]) ++head;
+  int tail = 0;
+  while (tail < n - head && before[n - 1 - tail] == after[m - 1 - tail]) ++tail;
+  return head + tail == n;
+}
 
 bool isHexDigits(const CString& text) {
   for (int i = 0; i < text.GetLength(); ++i) {
@@ -159,7 +191,33 @@ CString CJQVEdit::FilterInsert(const CString& current, int start, int end, CStri
 void CJQVEdit::refuse(const CString& reason) {
   MessageBeep(0);
   if (reason.IsEmpty() || !GetSafeHwnd()) return;
+  NoteRefusal(reason);
   ShowBalloonTip(u"Invalid input", reason, TTI_ERROR);
+}
+
+void CJQVEdit::NoteRefusal(const CString& reason) {
+  m_refusal = reason;
+  m_saidFor.Empty();
+}
+
+BOOL CJQVEdit::SayRefusal() {
+  CString reason = m_refusal;
+  m_refusal.Empty();
+  if (!GetSafeHwnd() || !IsWindowVisible()) return FALSE;
+  const CString text = windowText();
+  CString kept = text;
+  // The author's text that is no value: the field keeps what the value holder makes of it.
+  if (!text.IsEmpty() && GetModify() && !m_value->SetString(text)) {
+    if (reason.IsEmpty()) reason = m_value->GetErrorText();
+    kept = m_value->GetString();
+  }
+  if (reason.IsEmpty() || text == m_saidFor) return FALSE;
+  m_saidFor = text;
+  if (!kept.IsEmpty() && m_value->GetType() == e_JQVUNum)
+    kept = JQVPresentationMark(static_cast<const CJQVValueUNum&>(*m_value).GetPresentation()) + kept;
+  const CString keeps = kept.IsEmpty() ? CString(u"The field stays empty.") : u"The field keeps " + kept + u".";
+  ShowBalloonTip(u"Invalid input", reason + u"\n" + keeps, TTI_ERROR);
+  return TRUE;
 }
 
 BOOL CJQVEdit::TestValue(LPCTSTR text) {
@@ -187,7 +245,47 @@ void CJQVEdit::CopyValidString() {
 
 void CJQVEdit::setSytle(DWORD dwStyle) { ModifyStyle(0, dwStyle); }
 
-void CJQVEdit::OnChange() { m_value->SetString(windowText()); }
+void CJQVEdit::OnChange() {
+  TrackChange();
+  m_value->SetString(windowText());
+}
+
+// Taking out what the author typed ends a refusal (they mend it); replacing the value the field
+// showed with the first input does not.
+void CJQVEdit::TrackChange() {
+  const CString text = windowText();
+  if (!GetModify()) m_authorTyped = false;
+  else if (!onlyInserted(m_lastText, text) && m_authorTyped) m_refusal.Empty();
+  if (GetModify() && text != m_lastText) m_authorTyped = true;
+  if (text != m_lastText) m_saidFor.Empty();
+  m_lastText = text;
+}
+
+void CJQVEdit::PreSubclassWindow() {
+  CEdit::PreSubclassWindow();
+  gateInput();
+}
+
+int CJQVEdit::OnCreate(LPCREATESTRUCT) {
+  const int result = static_cast<int>(Default());
+  gateInput();
+  return result;
+}
+
+void CJQVEdit::gateInput() {
+  QLineEdit* line = lineEditOf(this);
+  if (!line || line->findChild<QObject*>(QString::fromLatin1(kGateName), Qt::FindDirectChildrenOnly)) return;
+  line->installEventFilter(new InputGate(line, GetSafeHwnd()));
+}
+
+// Entering the field starts anew: what was refused before was said.
+void CJQVEdit::OnSetFocus(CWnd*) {
+  m_refusal.Empty();
+  m_saidFor.Empty();
+  m_lastText = windowText();
+  m_authorTyped = false;
+  Default();
+}
 
 BOOL CJQVEdit::OnChangeReflect() {
   OnChange();
@@ -257,6 +355,44 @@ LRESULT CJQVEdit::OnPaste(WPARAM, LPARAM) {
   return 0;
 }
 
+// The edit's own menu, as Windows gives one: its Paste is WM_PASTE, so that it is filtered.
+void CJQVEdit::OnContextMenu(CWnd*, CPoint point) {
+  enum : UINT { kUndo = 0xE790, kCut, kCopy, kPaste, kDelete, kSelectAll };
+  const bool readOnly = (GetStyle() & ES_READONLY) != 0;
+  int start = 0, end = 0;
+  GetSel(start, end);
+  const bool selected = start != end;
+  auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  menu.AppendMenu(state(!readOnly && CanUndo()), kUndo, u"&Undo");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(state(!readOnly && selected), kCut, u"Cu&t");
+  menu.AppendMenu(state(selected), kCopy, u"&Copy");
+  menu.AppendMenu(state(!readOnly), kPaste, u"&Paste");
+  menu.AppendMenu(state(!readOnly && selected), kDelete, u"&Delete");
+  menu.AppendMenu(MF_SEPARATOR);
+  menu.AppendMenu(state(GetWindowTextLength() > 0), kSelectAll, u"Select &All");
+  AppendMenuItems(menu);
+  if (point.x == -1 && point.y == -1) {
+    CRect r;
+    GetWindowRect(&r);
+    point = r.TopLeft();
+  }
+  const UINT chosen = static_cast<UINT>(
+      menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, this));
+  switch (chosen) {
+    case 0: break;
+    case kUndo: SendMessage(WM_UNDO); break;
+    case kCut: SendMessage(WM_CUT); break;
+    case kCopy: SendMessage(WM_COPY); break;
+    case kPaste: SendMessage(WM_PASTE); break;
+    case kDelete: SendMessage(WM_CLEAR); break;
+    case kSelectAll: SetSel(0, -1); break;
+    default: RunMenuCommand(chosen); break;
+  }
+}
+
 // ---------------------------------------------------------------- unsigned
 
 CJQVEditUNum::CJQVEditUNum() : CJQVEdit(std::make_unique<CJQVValueUNum>()) {}
@@ -305,8 +441,8 @@ void CJQVEditUNumRadix::PreSubclassWindow() {
   showPresentationMark();
 }
 
-int CJQVEditUNumRadix::OnCreate(LPCREATESTRUCT) {
-  const int result = static_cast<int>(Default());
+int CJQVEditUNumRadix::OnCreate(LPCREATESTRUCT cs) {
+  const int result = CJQVEditUNum::OnCreate(cs);
   showPresentationMark();
   return result;
 }
@@ -403,46 +539,17 @@ CString CJQVEditUNumRadix::KeyErrorText(UINT nChar) const {
   return CJQVEditUNum::KeyErrorText(nChar);
 }
 
-void CJQVEditUNumRadix::OnContextMenu(CWnd* pWnd, CPoint point) {
-  if (!CanSwitchPresentation()) {
-    Default();
-    return;
-  }
-  enum : UINT { kUndo = 0xE790, kCut, kCopy, kPaste, kDelete, kSelectAll };
-  const bool readOnly = (GetStyle() & ES_READONLY) != 0;
-  int start = 0, end = 0;
-  GetSel(start, end);
-  const bool selected = start != end;
-  auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
-  CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  menu.AppendMenu(state(!readOnly && CanUndo()), kUndo, u"&Undo");
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(state(!readOnly && selected), kCut, u"Cu&t");
-  menu.AppendMenu(state(selected), kCopy, u"&Copy");
-  menu.AppendMenu(state(!readOnly), kPaste, u"&Paste");
-  menu.AppendMenu(state(!readOnly && selected), kDelete, u"&Delete");
-  menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(state(GetWindowTextLength() > 0), kSelectAll, u"Select &All");
-  menu.AppendMenu(MF_SEPARATOR);
+void CJQVEditUNumRadix::AppendMenuItems(CMenu& menu) {
+  if (!CanSwitchPresentation()) return;
   const int current = GetValuePresentation();
+  menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING | (current == e_JQVHex ? MF_CHECKED : 0), kCommandHex, u"&Hexadecimal (0x)");
   menu.AppendMenu(MF_STRING | (current == e_JQVDec ? MF_CHECKED : 0), kCommandDec, u"De&cimal");
   menu.AppendMenu(MF_STRING | (current == e_JQVBin ? MF_CHECKED : 0), kCommandBin, u"&Binary (0b)");
-  if (point.x == -1 && point.y == -1) {
-    CRect r;
-    GetWindowRect(&r);
-    point = r.TopLeft();
-  }
-  const UINT chosen = static_cast<UINT>(
-      menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, this));
-  switch (chosen) {
-    case kUndo: SendMessage(WM_UNDO); break;
-    case kCut: SendMessage(WM_CUT); break;
-    case kCopy: SendMessage(WM_COPY); break;
-    case kPaste: SendMessage(WM_PASTE); break;
-    case kDelete: SendMessage(WM_CLEAR); break;
-    case kSelectAll: SetSel(0, -1); break;
+}
+
+void CJQVEditUNumRadix::RunMenuCommand(UINT command) {
+  switch (command) {
     case kCommandHex: SetValuePresentation(e_JQVHex); break;
     case kCommandDec: SetValuePresentation(e_JQVDec); break;
     case kCommandBin: SetValuePresentation(e_JQVBin); break;

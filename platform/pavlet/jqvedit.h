@@ -1,7 +1,8 @@
 // Value edits: edit controls that hold a typed value (unsigned numbers in a radix, signed
 // numbers, floating point, byte strings, texts). They are ordinary edits (EN_CHANGE on every
 // text change, EN_KILLFOCUS), refuse keys that cannot lead to a value, and give the canonical
-// text of what was typed.
+// text of what was typed. Text comes in as typed characters and as pastes, both filtered: their
+// own context menu pastes through WM_PASTE, input methods type their text character by character.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,17 @@ class CJQVEdit : public CEdit {
 
   // The change handling of the control: the value holder follows the window text.
   virtual void OnChange();
+  // What every change of the text tells the refusal below (OnChange runs it; an owner that
+  // takes EN_CHANGE itself runs it too).
+  void TrackChange();
+
+  // Remembers why input was refused, to be said again when the field is left (refuse does).
+  void NoteRefusal(const CString& reason);
+  // On leaving the field (Tab, Enter, a commit): when input was refused since the author last
+  // entered the field or took out characters they typed, or the author's text is no value, says so
+  // again with what the field keeps, in a balloon that stays after the focus left. TRUE when it
+  // said so; the same text is not told twice.
+  BOOL SayRefusal();
 
   // The value holder: set from text, get text.
   CJQVValueHolder& GetValue() { return *m_value; }
@@ -55,14 +67,28 @@ class CJQVEdit : public CEdit {
   // the field keeps what it showed, and its value is that.
   void refuse(const CString& reason);
 
+  void PreSubclassWindow() override;
+  // Takes the Qt edit's own ways of inserting text into the filtered roads (see above).
+  void gateInput();
+  // The presentation entries of the context menu, and their commands (none here).
+  virtual void AppendMenuItems(CMenu&) {}
+  virtual void RunMenuCommand(UINT) {}
+
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg BOOL OnChangeReflect();
 
   std::unique_ptr<CJQVValueHolder> m_value;
 
  private:
+  CString m_refusal;    // the reason to say on leaving; empty: none
+  CString m_lastText;   // the text at the last change, to tell what the author took out
+  bool m_authorTyped = false;   // the author changed the text since the program set it or they entered
+  CString m_saidFor;    // the text whose refusal was said last
   DECLARE_MESSAGE_MAP()
 };
 
@@ -119,7 +145,8 @@ class CJQVEditUNumRadix : public CJQVEditUNum {
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg LRESULT OnPaste(WPARAM, LPARAM);
   afx_msg LRESULT OnSetText(WPARAM, LPARAM);
-  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  void AppendMenuItems(CMenu& menu) override;
+  void RunMenuCommand(UINT command) override;
   CString KeyErrorText(UINT nChar) const override;
   bool m_handling = false;
   bool m_fixed = false;

@@ -213,7 +213,7 @@ TEST_F(Bench, NumbersHeldAsText) {
     }, [&] { return u8(limit->getContent()); });
 }
 
-TEST_F(Bench, LevelsOutsideAByteAreNotStored) {
+TEST_F(Bench, LevelsOutsideAByteAreNotStoredAndTheFieldSaysWhy) {
     auto dtc = dds->appendDtcDops()->getOrCreateDtcs()->appendDtcs();
     ASSERT_TRUE(dtc);
     dtc->setLevel(4);
@@ -224,6 +224,10 @@ TEST_F(Bench, LevelsOutsideAByteAreNotStored) {
     field.SetWindowText(u"300");
     EXPECT_EQ(dtc->getLevel(), 4u);
     EXPECT_EQ(u8(text(IDC_EDIT1)), "4");
+    CString title, said;
+    EXPECT_TRUE(AfxGetEditBalloonTip(field.m_hWnd, title, said)) << "the refusal says why";
+    EXPECT_EQ(u8(said), "The number lies from 0 to 255: the value kept is shown again.");
+    field.HideBalloonTip();
     field.SetWindowText(u"7");
     EXPECT_EQ(dtc->getLevel(), 7u);
     field.SetWindowText(u"");

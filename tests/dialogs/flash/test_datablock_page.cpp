@@ -304,8 +304,8 @@ TEST_F(DatablockPage, TabbingThroughTheRealFieldsTypingNothingKeepsEveryValue) {
 }
 
 // The offsets of a target address are hexBinary: what the author types is the number every
-// reader reads back; digits beyond 32 bits are refused, and what the field keeps is what is
-// stored and read.
+// reader reads back, digits beyond 32 bits are refused and leaving the field says so, with what
+// it keeps, and that is what is stored and read.
 TEST_F(DatablockPage, AnOffsetTypedIsTheNumberTheStrictReaderReadsBack) {
     const struct Road {
         const char* what;
@@ -319,10 +319,10 @@ TEST_F(DatablockPage, AnOffsetTypedIsTheNumberTheStrictReaderReadsBack) {
         {"16, negative", 2, "16", "10", nullptr, "DB NEGATIVE-OFFSET 16"},
         {"an odd count of digits", 2, "4095", "0FFF", nullptr, "DB NEGATIVE-OFFSET 4095"},
         {"10^16", 2, "10000000000000000", "3B9ACA00",
-         nullptr,
+         "The number does not fit into 32 bits: the largest is 4294967295.\nThe field keeps 1000000000.",
          "DB NEGATIVE-OFFSET 1000000000"},
         {"10^16, positive", 1, "10000000000000000", "3B9ACA00",
-         nullptr,
+         "The number does not fit into 32 bits: the largest is 4294967295.\nThe field keeps 1000000000.",
          "DB POSITIVE-OFFSET 1000000000"},
     };
     makeEcuMem();

@@ -9,6 +9,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QWidget>
+
+#include "platform/mfc/afxprompt.h"
 
 namespace {
 
@@ -286,6 +290,105 @@ TEST_F(ValueEdit, ANumberThatDoesNotFitSaysWhy) {
       EXPECT_EQ(title, u"Invalid input");
       EXPECT_EQ(reason, c.reason);
     }
+    edit->HideBalloonTip();
+    edit->UnsubclassWindow();
+  }
+}
+
+// The edit's other ways of taking text go through the same filter as typing and Ctrl+V: the
+// context menu's Paste (also where the presentation cannot be switched), an input method's text.
+TEST_F(ValueEdit, TextFromTheMenuOrAnInputMethodIsFilteredAsTyped) {
+  const CString decimalOnly = u"Only decimal digits (0 to 9) can be typed here: the number has no sign, no point and no exponent.";
+  auto menuPaste = [](CJQVEdit& edit) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("x-1"));
+    AfxSetPopupMenuChooser([](CMenu* menu) {
+      for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CString item;
+        menu->GetMenuString(i, item, MF_BYPOSITION);
+        if (item == u"&Paste") return menu->GetMenuItemID(static_cast<int>(i));
+      }
+      return 0u;
+    });
+    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()), MAKELPARAM(5, 5));
+    AfxSetPopupMenuChooser(nullptr);
+  };
+  auto inputMethod = [](CJQVEdit& edit) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("x-1"));
+    QCoreApplication::sendEvent(edit.GetQWidget(), &commit);
+  };
+  const struct {
+    const char* road;
+    std::function<void(CJQVEdit&)> give;
+  } roads[] = {
+      {"the context menu's Paste", menuPaste},
+      {"an input method", inputMethod},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    CJQVEditUNumRadix edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &host));
+    edit.SetWindowText(u"");
+    edit.SetFocus();
+    r.give(edit);
+    EXPECT_EQ(text(edit), u"1");
+    EXPECT_EQ(edit.GetValue().GetString(), u"1") << "the value is what the field shows";
+    CString title, reason;
+    EXPECT_TRUE(AfxGetEditBalloonTip(edit.m_hWnd, title, reason));
+    EXPECT_EQ(reason, decimalOnly);
+    edit.HideBalloonTip();
+    edit.UnsubclassWindow();
+  }
+}
+
+// Leaving the field after a refusal says it again with what the field keeps; what the author
+// took out since, or a field entered anew, has nothing to say. A text that is no value says why.
+TEST_F(ValueEdit, LeavingAfterARefusalSaysWhatTheFieldKeeps) {
+  const struct {
+    const char* what;
+    std::function<CJQVEdit*()> make;
+    std::function<void(CJQVEdit&)> input;
+    const char16_t* said;   // null: nothing
+  } cases[] = {
+      {"a digit beyond 32 bits", [] { return new CJQVEditUNumRadix; },
+       [this](CJQVEdit& e) { type(e, u"42949672950"); },
+       u"The number does not fit into 32 bits: the largest is 4294967295.\nThe field keeps 4294967295."},
+      {"an x and a minus, then a digit", [] { return new CJQVEditUNumRadix; },
+       [this](CJQVEdit& e) { type(e, u"x-1"); },
+       u"Only decimal digits (0 to 9) can be typed here: the number has no sign, no point and no exponent.\n"
+       u"The field keeps 1."},
+      {"hexadecimal", [] { auto* e = new CJQVEditUNumRadix; e->SetValuePresentation(e_JQVHex); return e; },
+       [this](CJQVEdit& e) { type(e, u"1FFFFFFFF"); },
+       u"The number does not fit into 32 bits: the largest is 0xFFFFFFFF.\nThe field keeps 0x1FFFFFFF."},
+      {"refused, then taken out", [] { return new CJQVEditUNumRadix; },
+       [this](CJQVEdit& e) { type(e, u"42949672950\b"); }, nullptr},
+      {"refused, then entered anew", [] { return new CJQVEditUNumRadix; },
+       [this](CJQVEdit& e) {
+         type(e, u"42949672950");
+         e.GetParent()->SetFocus();
+         e.SetFocus();
+       },
+       nullptr},
+      {"a minus alone", [] { return new CJQVEditSNum; }, [this](CJQVEdit& e) { type(e, u"-"); },
+       u"The text is no whole number.\nThe field keeps 0."},
+      {"an exponent without digits", [] { return new CJQVEditFloat; }, [this](CJQVEdit& e) { type(e, u"1e"); },
+       u"The text is no number.\nThe field keeps 1."},
+      {"a whole number", [] { return new CJQVEditSNum; }, [this](CJQVEdit& e) { type(e, u"-12"); }, nullptr},
+  };
+  kelmot::test::showActive(&host);   // a hidden field has nobody to tell
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<CJQVEdit> edit(c.make());
+    ASSERT_TRUE(edit->SubclassDlgItem(kEditId, &host));
+    edit->SetWindowText(u"");
+    edit->SetFocus();
+    c.input(*edit);
+    edit->HideBalloonTip();
+    EXPECT_EQ(edit->SayRefusal(), c.said != nullptr);
+    CString title, reason;
+    EXPECT_EQ(AfxGetEditBalloonTip(edit->m_hWnd, title, reason), c.said != nullptr);
+    if (c.said) EXPECT_EQ(reason, c.said);
+    EXPECT_FALSE(edit->SayRefusal()) << "said once";
     edit->HideBalloonTip();
     edit->UnsubclassWindow();
   }
