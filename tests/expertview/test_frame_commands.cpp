@@ -410,6 +410,10 @@ protected:
 
     void SetUp() override {
         ExpertView::SetUp();
+        // The stub tool goes into a program folder of this test's own, never beside the test
+        // program, where other runs of this suite would find it and record into their files.
+        ::setenv("BRAMKIT_INSTALLATION_PATH", path("bin").toUtf8().constData(), 1);
+        fs::create_directories(path("bin").toStdString());
         openDocument();
         other = openAnother("my dbs/engine one.qyd");
         ASSERT_TRUE(other);
@@ -446,6 +450,7 @@ protected:
     void TearDown() override {
         left = right = nullptr;
         ExpertView::TearDown();
+        ::unsetenv("BRAMKIT_INSTALLATION_PATH");
     }
     kelmot::test::CompareToolStub stub{fs::path(path("arguments.txt").toStdString())};
     fs::path record() const { return stub.record(); }
@@ -502,7 +507,7 @@ TEST_F(Compare, HardResetComparedToSoftResetInTheToolBuiltBesideKelmot) {
     ASSERT_EQ(::access(installed.c_str(), X_OK), 0) << installed << " is not built beside kelmot";
     ::setenv("BRAMKIT_INSTALLATION_PATH", installed.parent_path().c_str(), 1);
     EXPECT_EQ(compareToolPath(), installed.string());
-    ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+    ::setenv("BRAMKIT_INSTALLATION_PATH", path("bin").toUtf8().constData(), 1);
     const fs::path out = realToolInTextMode();
     OmxBaseVariantPtr variant = left->appendBaseVariants();
     variant->setShortName(u"EngineBase");
