@@ -53,7 +53,7 @@ void showActive(CWnd* wnd);
 void pump(int milliseconds = 0);
 
 // Saves what the window shows to a PNG file; returns the path ("" on failure). A relative name
-// goes to <build>/test-output/.
+// goes to a folder of this run's own, and a copy to <build>/test-output/.
 std::string captureWindow(CWnd* wnd, const std::string& name);
 std::string captureWidget(QWidget* widget, const std::string& name);
 
