@@ -313,6 +313,7 @@ void DbManager::setCurrentLocation(ODBObject* location) {
         broadcast([location](DbView* v) { v->onLocationChanged(location); });
     }
     if (m_locationChanging == 0 && std::exchange(m_selectionHeld, false)) {
+        m_heldElementShown = false;
         ODBObjectPtr element(m_currentElement);
         selectElement(element.get(), std::exchange(m_heldSelectionForced, false));
     }
@@ -324,12 +325,16 @@ void DbManager::selectElement(ODBObject* element, bool force) {
     ODBObjectPtr hold(element);
     if (element && element->getClassId() == eOmxClass_TableRow && element->getParent())
         element = element->getParent();
-    m_currentElement = element;
     if (m_locationChanging > 0) {
+        // The windows refill one after another, in no order of the author's: one that shows
+        // nothing (its tree emptied) does not take back the element another one shows.
+        if (element || !m_heldElementShown) m_currentElement = element;
+        m_heldElementShown = m_heldElementShown || element;
         m_selectionHeld = true;
         m_heldSelectionForced = m_heldSelectionForced || force;
         return;
     }
+    m_currentElement = element;
     if (m_notificationsEnabled || force) {
         const auto views = snapshotViews();
         for (const auto& [view, serial] : views) {

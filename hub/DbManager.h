@@ -327,6 +327,7 @@ private:
     int32_t m_locationChanging = 0;
     bool m_selectionHeld = false;
     bool m_heldSelectionForced = false;
+    bool m_heldElementShown = false;  // a window showed an element during the change
     bool m_readOnly = false;
     bool m_editBlocked = false;
     bool m_clipboardFilled = false;

@@ -485,6 +485,35 @@ TEST_F(Located, LocationNotificationsInOrderAndHandlesByClass) {
     EXPECT_TRUE(m.getLocationPath().IsEmpty());
 }
 
+// Windows refill for a new location one after another, in whatever order the manager keeps them:
+// one whose emptied tree shows nothing does not take back the element another one shows, before
+// or after it. That element is announced once, to every window.
+TEST_F(Located, ANewLocationAnnouncesTheElementOneWindowShowsWhicheverWindowRefillsLast) {
+    // A window's refill: its tree emptied (nothing selected), then, for one, the element it shows.
+    struct Window : DbView {
+        ODBObject* shows = nullptr;
+        std::vector<ODBObject*> told;
+        void onLocationChanged(ODBObject*) override {
+            getDbManager()->selectElement(nullptr);
+            if (shows) getDbManager()->selectElement(shows);
+        }
+        void onElementSelected(ODBObject* element) override { told.push_back(element); }
+    };
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE(showing);
+        Window windows[3];
+        windows[showing].shows = table.object();
+        for (Window& w : windows) w.setDbManager(&m);
+        m.setCurrentLocation(bv.object());
+        EXPECT_EQ(ODBObjectPtr(m.getCurrentElement(), false).get(), table.object());
+        for (Window& w : windows) {
+            EXPECT_EQ(w.told, std::vector<ODBObject*>{table.object()});
+            w.destroyView();
+        }
+        m.setCurrentLocation(nullptr);
+    }
+}
+
 TEST_F(Located, SelectingATableRowSelectsItsTableAndWritesTheInfoChannel) {
     out.addLine(u"old line", kOutputInfo);
     m.selectElement(row.get(), false);
