@@ -138,12 +138,9 @@ void CSelectTestPdu::onInterpret() {
   if (locations.locations.empty()) return;
   warnOfLeftOutCharacters(m_manager, u"response", responseText);
   warnOfLeftOutCharacters(m_manager, u"request", requestText);
-  // Only a response PDU is decoded, against a service's response or a response itself.
+  // Only a response PDU is decoded, against a service's response or a response itself; a
+  // service without one is left to the engine, which interprets nothing then.
   const DbObjectClass cls = m_element ? m_element->getClassId() : 0;
-  if (cls == eOmxClass_DiagService && response->getLength() == 0) {
-    writeInterpretationLine(m_manager, kInterpretError, 0, u"Error: No response PDU to interpret.");
-    return;
-  }
   if (m_element && cls != eOmxClass_DiagService && cls != eOmxClass_GlobalNegResponse &&
       cls != eOmxClass_PosResponse && cls != eOmxClass_NegResponse) {
     writeInterpretationLine(m_manager, kInterpretError, 0,

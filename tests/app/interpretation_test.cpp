@@ -542,8 +542,8 @@ TEST_F(Interpretation, FocusFollowsTheClickAndTabAndTheResultsShow) {
 }
 
 // What Interpret cannot take as it was typed, or cannot interpret, it says in the channel: a text
-// with characters that are no PDU's, an element that is no service or response, a service
-// without a response PDU.
+// with characters that are no PDU's, an element that is no service or response. A service
+// without a response PDU gets no line: there is nothing to interpret.
 TEST_F(Interpretation, TheWindowSaysWhyItInterpretsNothingOrLessThanWasTyped) {
   manager->setCurrentDiagLayer(OmxDiagLayerPtr(ecu.object()));
   frame()->showInterpretationTest();
@@ -569,7 +569,8 @@ TEST_F(Interpretation, TheWindowSaysWhyItInterpretsNothingOrLessThanWasTyped) {
        {"Warning: The response \"62 F1-90 C8\" holds characters that are no hexadecimal digits, blanks or commas; it is "
         "read as \"62,F190,C8\".",
         "Results of Response PR_Read"}},
-      {"a service without a response PDU", service(u"Read"), "22 F1 90", "", {"Error: No response PDU to interpret."}},
+      // The engine interprets nothing without a response: no line, the request's as typed kept.
+      {"a service without a response PDU", service(u"Read"), "22 F1 90", "", {}},
       {"a structure", base->getDiagDataDictionarySpec()->getStructures(0), nullptr, "01 02",
        {"Error: \"Pair\" is not interpreted: a response PDU is interpreted against a service or a response."}},
   };
@@ -591,7 +592,8 @@ TEST_F(Interpretation, TheWindowSaysWhyItInterpretsNothingOrLessThanWasTyped) {
     const std::vector<std::string> lines = texts();
     ASSERT_GE(lines.size(), c.lines.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.lines.size()), c.lines);
-    if (c.lines.back().rfind("Error", 0) == 0) EXPECT_EQ(lines.size(), c.lines.size()) << "nothing is interpreted";
+    if (c.lines.empty() || c.lines.back().rfind("Error", 0) == 0)
+      EXPECT_EQ(lines.size(), c.lines.size()) << "nothing is interpreted";
   }
   frame()->closeInterpretationTest();
 }
