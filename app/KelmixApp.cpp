@@ -126,9 +126,9 @@ CString programFolder() {
   return CString::FromUtf8(Bramkit::SystemInformation::getInstallationPath());
 }
 
-bool startProgram(const std::vector<std::u16string>& args) {
-  if (args.empty() || args.front().empty()) return false;
-  QString program = QString::fromStdU16String(args.front());
+namespace {
+QString resolveProgram(const std::u16string& name) {
+  QString program = QString::fromStdU16String(name);
   if (!program.contains(u'/') && !program.contains(u'\\')) {
     QDir dir(QString::fromUtf16(programFolder().GetString()));
     QString here = dir.filePath(program);
@@ -140,6 +140,18 @@ bool startProgram(const std::vector<std::u16string>& args) {
   } else if (!QFileInfo(program).isFile() && program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
     program.chop(4);
   }
+  return program;
+}
+}  // namespace
+
+bool canStartProgram(const std::u16string& program) {
+  const QFileInfo file(resolveProgram(program));
+  return !program.empty() && file.isFile() && file.isExecutable();
+}
+
+bool startProgram(const std::vector<std::u16string>& args) {
+  if (args.empty() || args.front().empty()) return false;
+  const QString program = resolveProgram(args.front());
   QStringList rest;
   for (size_t i = 1; i < args.size(); ++i) rest << QString::fromStdU16String(args[i]);
   return QProcess::startDetached(program, rest);

@@ -132,6 +132,8 @@ CString programFolder();
 // Starts a program detached from an argument vector, never through a shell; a first argument
 // without a folder is looked up in the program folder first.
 bool startProgram(const std::vector<std::u16string>& args);
+// Whether startProgram would find that program as a file it may run.
+bool canStartProgram(const std::u16string& program);
 // Splits a command line by the Windows quoting rules and starts it.
 bool startCommandLine(const CString& commandLine);
 // Opens a document with the desktop's handler.

@@ -35,6 +35,9 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   // The registered message a finished background job posts (wParam 1 after an import).
   static UINT threadFinishedMessage();
 
+  // Closes every document as Exit does, each asked about its unsaved work first; false when one
+  // refused (Cancel) and it and those after it stay open.
+  bool closeAllDocumentsStepwise();
   void restoreWindowPlacement(int showCmd);
   void storeWindowPlacement();
   void runStartAction();
@@ -182,7 +185,6 @@ class CMainFrame : public BitmapMenu<CMDIFrameWnd> {
   void fillBarVisibilityFromProfile();
   void setBarVisible(UINT id, bool show);
   CControlBar* barOf(UINT id) const;
-  bool closeAllDocumentsStepwise();
   // The steps of closing the frame; false when a document refused and the frame stays open.
   bool runCloseSteps();
   void applyRedockingRule();

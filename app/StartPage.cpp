@@ -79,14 +79,20 @@ void mostRecent() {
 }
 
 bool quorvex() {
-  CString folder = programFolder();
+  const CString tool = joinPath(CString::FromUtf8(Bramkit::SystemInformation::getBinaryPath()), u"Quorvex.exe");
   CString self = CString::FromUtf8(QCoreApplication::applicationFilePath().toStdString());
-  std::vector<std::u16string> args{u"Quorvex.exe", u"/AppRestart", (u"\"" + self + u"\"").GetString(), u"/Project"};
-  if (startProgram(args)) {
-    if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-    return true;
+  std::vector<std::u16string> args{tool.GetString(), u"/AppRestart", (u"\"" + self + u"\"").GetString(), u"/Project"};
+  // The tool starts Kelmot again once it is done: unsaved work is asked about before it starts,
+  // as Exit asks, and a Cancel keeps this Kelmot open with no tool behind it.
+  if (canStartProgram(args.front())) {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame && !frame->closeAllDocumentsStepwise()) return false;
+    if (startProgram(args)) {
+      if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+      return true;
+    }
   }
-  AfxMessageBox(CString(u"Quorvex could not be started!\n") + joinPath(folder, u"Quorvex.exe"), MB_ICONERROR);
+  AfxMessageBox(CString(u"Quorvex could not be started!\n") + tool, MB_ICONERROR);
   return false;
 }
 

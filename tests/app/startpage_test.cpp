@@ -25,6 +25,34 @@ using namespace kelmot::res;
 class StartPage : public Shell {
  protected:
   CStartPage& page() { return frame()->startPageClient().page(); }
+  // The program folder where the start page looks for Quorvex: one of this test's own, so that
+  // no other run finds the stand-in written there.
+  QString programFolder() {
+    ::setenv("BRAMKIT_INSTALLATION_PATH", path("bin").toUtf8().constData(), 1);
+    QDir().mkpath(path("bin"));
+    return path("bin");
+  }
+  void TearDown() override {
+    Shell::TearDown();
+    ::unsetenv("BRAMKIT_INSTALLATION_PATH");
+  }
+  // A stand-in for Quorvex that writes each of its arguments on a line of the marker file.
+  QString installQuorvexStandIn(const QString& marker) {
+    const QString quorvex = programFolder() + "/Quorvex";
+    writeFile(quorvex, ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker + ".part'\nmv '" + marker +
+                        ".part' '" + marker + "'\n").toUtf8());
+    QFile::setPermissions(quorvex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return quorvex;
+  }
+  // What the stand-in was given, once it has run (waits up to 5 s for it).
+  QStringList quorvexArguments(const QString& marker) {
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList args = QString::fromUtf8(f.readAll()).split(u'\n');
+    args.removeAll(QString());
+    return args;
+  }
   CRect rectOf(int id) {
     CRect r;
     page().GetDlgItem(id)->GetWindowRect(&r);
@@ -109,27 +137,21 @@ TEST_F(StartPage, Odx201ButtonOnlyWithAnExistingProgramAndThePictureCentred) {
 
 TEST_F(StartPage, QuorvexClosesTheFrameOnlyWhenItStarted) {
   ASSERT_TRUE(start());
-  QString quorvex = QCoreApplication::applicationDirPath() + "/Quorvex";
-  QFile::remove(quorvex);
+  const QString folder = programFolder();
   {
     kelmot::test::PromptScript script;
-    script.messageBox(u"Quorvex could not be started!\n");
+    script.messageBox(reinterpret_cast<const char16_t*>(("Quorvex could not be started!\n" + folder + "/Quorvex.exe").utf16()));
     EXPECT_FALSE(startaction::quorvex());
   }
   kelmot::test::pump();
   ASSERT_NE(frame(), nullptr);
   EXPECT_TRUE(frame()->IsWindowVisible());
 
-  QString marker = path("quorvex-args.txt");
-  writeFile(quorvex, ("#!/bin/sh\necho \"$@\" > '" + marker + "'\n").toUtf8());
-  QFile::setPermissions(quorvex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString marker = path("quorvex-args.txt");
+  installQuorvexStandIn(marker);
   EXPECT_TRUE(startaction::quorvex());
-  for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
-  QFile::remove(quorvex);
-  QFile f(marker);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QString args = QString::fromUtf8(f.readAll().trimmed());
-  EXPECT_EQ(args, "/AppRestart \"" + QCoreApplication::applicationFilePath() + "\" /Project");
+  EXPECT_EQ(quorvexArguments(marker),
+            (QStringList{"/AppRestart", "\"" + QCoreApplication::applicationFilePath() + "\"", "/Project"}));
   kelmot::test::pump(100);
   EXPECT_FALSE(frame() && frame()->GetSafeHwnd() && frame()->IsWindowVisible());
 }
@@ -138,19 +160,11 @@ TEST_F(StartPage, ProjectAdministrationStartsTheQuorvexBuiltBesideKelmotToBringT
   const QString installed = QString::fromStdString((kelmot::test::binaryDir() / "bin" / "Quorvex").string());
   ASSERT_TRUE(QFileInfo(installed).isExecutable()) << installed.toStdString() << " is not built beside kelmot";
   ASSERT_TRUE(start());
-  // Beside this program a stand-in keeps each argument the start page passes on a line.
-  QString quorvex = QCoreApplication::applicationDirPath() + "/Quorvex";
-  QString marker = path("quorvex-lines.txt");
-  writeFile(quorvex, ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + marker + ".part'\nmv '" + marker +
-                      ".part' '" + marker + "'\n").toUtf8());
-  QFile::setPermissions(quorvex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QString marker = path("quorvex-lines.txt");
+  installQuorvexStandIn(marker);
   EXPECT_TRUE(startaction::quorvex());
-  for (int i = 0; i < 100 && !QFile::exists(marker); ++i) kelmot::test::pump(50);
-  QFile::remove(quorvex);
-  QFile f(marker);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QStringList args = QString::fromUtf8(f.readAll()).split(u'\n');
-  args.removeAll(QString());
+  const QStringList args = quorvexArguments(marker);
+  ASSERT_FALSE(args.isEmpty());
   // What Quorvex makes of them: this Kelmot is started again on the project chosen.
   const quorvex::Launch launch = quorvex::parseArguments(args);
   EXPECT_TRUE(launch.ignored.isEmpty()) << args.join(u' ').toStdString();
@@ -158,6 +172,59 @@ TEST_F(StartPage, ProjectAdministrationStartsTheQuorvexBuiltBesideKelmotToBringT
   const QString db = path("projects/Engine/db/Engine.qyd");
   EXPECT_EQ(tool.kelmotCommand(db), std::make_pair(QCoreApplication::applicationFilePath(), QStringList{db}));
   kelmot::test::pump(100);
+}
+
+// Quorvex ends this Kelmot and starts it again afterwards: a database with unsaved edits (one open
+// in the ECU-View alone leaves the start page shown) is asked about first, as Exit asks. Cancel
+// keeps Kelmot open with the edits and starts no tool; No and Yes let it go, saved or not.
+TEST_F(StartPage, TheProjectToolAsksAboutUnsavedEditsBeforeItStarts) {
+  const struct {
+    const char* what;
+    int answer;         // to "Save changes in"
+    bool started;       // the tool ran and Kelmot closed
+    uint32_t inFile;    // containers in the database file afterwards
+  } cases[] = {
+      {"Cancel keeps Kelmot and the edits", IDCANCEL, false, 1},
+      {"No discards them", IDNO, true, 1},
+      {"Yes saves them", IDYES, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString db = path("db/engine.qyd"), marker = path("quorvex-args.txt");
+    QFile::remove(marker);
+    makeEcuDatabase(db);
+    ASSERT_TRUE(start());
+    installQuorvexStandIn(marker);
+    CKelEdiXDoc* doc = openInEcuView(db);
+    ASSERT_NE(doc, nullptr);
+    doc->getDbManager()->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+    doc->getDbManager()->getDatabase()->commit(true);
+    app_->OnIdle(0);
+    ASSERT_TRUE(page().GetDlgItem(IDC_SP_QUORVEX)->IsWindowEnabled());
+    {
+      kelmot::test::PromptScript script;
+      script.messageBox(u"before saving?", IDNO).messageBox(u"Save changes in", c.answer);
+      page().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SP_QUORVEX, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(page().GetDlgItem(IDC_SP_QUORVEX)->GetSafeHwnd()));
+      kelmot::test::pump();
+      EXPECT_EQ(script.remaining(), 0u) << "the questions of Exit come before the tool";
+    }
+    if (c.started) {
+      EXPECT_FALSE(quorvexArguments(marker).isEmpty());
+      kelmot::test::pump(100);
+      EXPECT_FALSE(frame() && frame()->GetSafeHwnd() && frame()->IsWindowVisible());
+    } else {
+      kelmot::test::pump(300);
+      EXPECT_FALSE(QFile::exists(marker)) << "no tool runs that would start a second Kelmot";
+      ASSERT_NE(frame(), nullptr);
+      EXPECT_TRUE(frame()->IsWindowVisible());
+      ASSERT_EQ(app_->openDocuments().size(), 1u);
+      EXPECT_EQ(app_->openDocuments()[0]->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), 2u);
+      app_->CloseAllDocuments(FALSE);
+    }
+    stop();
+    EXPECT_EQ(containerCount(db), c.inFile);
+  }
 }
 
 TEST_F(StartPage, ExampleIsCopiedEachTimeAndAMissingOneIsReported) {
