@@ -1,5 +1,7 @@
 #include "app/MacroFile.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "platform/bramkit/Bramkit.h"
@@ -115,7 +117,15 @@ std::vector<std::pair<std::string, int>> MacroFileCache::order() const {
 }
 
 void locateMacroLine(const std::vector<std::pair<std::string, int>>& order, unsigned long line, std::string& path,
-                     int& fileLine) {
+                     int& fileLine, int within) {
+  if (within >= 0 && static_cast<size_t>(within) < order.size()) {
+    const auto& [file, count] = order[static_cast<size_t>(within)];
+    const unsigned long first = firstLineOfMacroFile(order, static_cast<size_t>(within));
+    const unsigned long own = line < first ? 0 : std::min(line - first, static_cast<unsigned long>(std::max(count, 1) - 1));
+    path = file;
+    fileLine = static_cast<int>(own) + 1;
+    return;
+  }
   unsigned long first = 0;
   for (const auto& [file, count] : order) {
     if (line < first + static_cast<unsigned long>(count)) {
@@ -129,6 +139,33 @@ void locateMacroLine(const std::vector<std::pair<std::string, int>>& order, unsi
   fileLine = static_cast<int>(line) + 1;
 }
 
+unsigned long firstLineOfMacroFile(const std::vector<std::pair<std::string, int>>& order, size_t index) {
+  unsigned long first = 0;
+  for (size_t i = 0; i < index && i < order.size(); ++i) first += static_cast<unsigned long>(order[i].second);
+  return first;
+}
+
+namespace {
+// Every line of the joined text ends in CR LF: a file's lines lie between two LFs.
+size_t startOfLine(const std::u16string& text, unsigned long n) {
+  size_t at = 0;
+  for (unsigned long l = 0; l < n; ++l) {
+    at = text.find(u'\n', at);
+    if (at == std::u16string::npos) return text.size();
+    ++at;
+  }
+  return at;
+}
+}  // namespace
+
+std::u16string macroFileText(const std::u16string& text, const std::vector<std::pair<std::string, int>>& order,
+                             size_t index) {
+  if (index >= order.size()) return {};
+  const unsigned long first = firstLineOfMacroFile(order, index);
+  const size_t from = startOfLine(text, first);
+  return text.substr(from, startOfLine(text, first + static_cast<unsigned long>(order[index].second)) - from);
+}
+
 bool withoutMacroFile(std::u16string& text, std::vector<std::pair<std::string, int>>& order, unsigned long line) {
   unsigned long first = 0;
   for (auto it = order.begin(); it != order.end(); ++it) {
@@ -137,18 +174,8 @@ bool withoutMacroFile(std::u16string& text, std::vector<std::pair<std::string, i
       first += count;
       continue;
     }
-    // Every line of the joined text ends in CR LF: the file's lines lie between two LFs.
-    auto startOfLine = [&](unsigned long n) {
-      size_t at = 0;
-      for (unsigned long l = 0; l < n; ++l) {
-        at = text.find(u'\n', at);
-        if (at == std::u16string::npos) return text.size();
-        ++at;
-      }
-      return at;
-    };
-    const size_t from = startOfLine(first);
-    text.erase(from, startOfLine(first + count) - from);
+    const size_t from = startOfLine(text, first);
+    text.erase(from, startOfLine(text, first + count) - from);
     order.erase(it);
     return true;
   }

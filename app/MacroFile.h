@@ -54,9 +54,14 @@ class MacroFileCache {
 };
 
 // The file and its line (from 1) of a line of a joined text (from 0); no file: an empty path
-// and the line itself.
+// and the line itself. With `within`, the line is that file's (its end counts as its last line).
 void locateMacroLine(const std::vector<std::pair<std::string, int>>& order, unsigned long line, std::string& path,
-                     int& fileLine);
+                     int& fileLine, int within = -1);
+// The first line (from 0) in the joined text of the file at that index of the order.
+unsigned long firstLineOfMacroFile(const std::vector<std::pair<std::string, int>>& order, size_t index);
+// The lines of the file at that index of the order, as the joined text holds them.
+std::u16string macroFileText(const std::u16string& text, const std::vector<std::pair<std::string, int>>& order,
+                             size_t index);
 // Takes the lines of the file that holds a line of the joined text (from 0) out of the text and
 // the file out of the order; false when no file holds the line.
 bool withoutMacroFile(std::u16string& text, std::vector<std::pair<std::string, int>>& order, unsigned long line);

@@ -244,12 +244,48 @@ bool MacroHost::CreateScriptEngineOfGoodFiles(const CString& text, bool& skipped
   for (;;) {
     m_parseFailed = false;
     m_errorLine = ULONG_MAX;
+    m_heldParseError.Empty();
     if (CreateScriptEngine(CString(std::u16string_view(rest)))) return true;
-    // The error box has named the file; the run goes on with the others.
-    if (!m_parseFailed || m_errorLine == ULONG_MAX || !withoutMacroFile(rest, m_runFiles, m_errorLine)) return false;
+    if (!m_parseFailed) return false;
+    // The file that does not parse by itself is the one to name, with its own line; the run goes
+    // on with the others. An error only the joined text has is named where that text has it.
+    const int broken = fileThatDoesNotParseAlone(rest);
+    if (broken >= 0) {
+      withoutMacroFile(rest, m_runFiles, firstLineOfMacroFile(m_runFiles, static_cast<size_t>(broken)));
+    } else {
+      if (!m_heldParseError.IsEmpty()) showScriptError(m_heldParseError);
+      if (m_errorLine == ULONG_MAX || !withoutMacroFile(rest, m_runFiles, m_errorLine)) return false;
+    }
     skipped = true;
     m_scriptFailed = false;
     ReleaseScriptEngine();
+  }
+}
+
+int MacroHost::fileThatDoesNotParseAlone(const std::u16string& text) {
+  // Parsed into the engine of the failed load, which runs nothing before it is started again.
+  if (!m_parser) return -1;
+  for (size_t i = 0; i < m_runFiles.size(); ++i) {
+    const std::u16string own = macroFileText(text, m_runFiles, i);
+    const CString lines{std::u16string_view(own)};
+    // Its end is its last line that holds anything, not the empty one after the last line end.
+    const size_t last = own.find_last_not_of(u" \t\r\n");
+    m_linesWithText = last == std::u16string::npos ? 1 : 1 + static_cast<int>(std::count(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(last), u'\n'));
+    m_fileParsedAlone = static_cast<int>(i);
+    const HRESULT hr = m_parser->ParseScriptText(lines, nullptr, nullptr, nullptr, 0, firstLineOfMacroFile(m_runFiles, i),
+                                                 SCRIPTTEXT_ISVISIBLE, nullptr, nullptr);
+    m_fileParsedAlone = -1;
+    if (FAILED(hr)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void MacroHost::showScriptError(const CString& text) {
+  // A box shown to nobody would block the automation client.
+  if (isHidden()) {
+    if (COutputView* out = m_frame.outputBar().getView()) out->addLine(u"Error: " + text, kOutputInfo);
+  } else {
+    AfxMessageBox(text, MB_OK);
   }
 }
 
@@ -286,8 +322,11 @@ bool MacroHost::LoadScript(const CString& text) {
     return false;
   }
 
-  if (FAILED(m_parser->ParseScriptText(text, nullptr, nullptr, nullptr, 0, 0, SCRIPTTEXT_ISVISIBLE | SCRIPTTEXT_ISPERSISTENT,
-                                       nullptr, nullptr))) {
+  m_holdParseError = true;
+  const HRESULT parsed = m_parser->ParseScriptText(text, nullptr, nullptr, nullptr, 0, 0,
+                                                   SCRIPTTEXT_ISVISIBLE | SCRIPTTEXT_ISPERSISTENT, nullptr, nullptr);
+  m_holdParseError = false;
+  if (FAILED(parsed)) {
     m_parseFailed = true;
     m_engine->SetScriptState(SCRIPTSTATE_INITIALIZED);
     return false;
@@ -486,23 +525,21 @@ HRESULT MacroHost::OnScriptError(IActiveScriptError* error) {
   m_errorLine = line;
   std::string file;
   int fileLine = 0;
-  locateMacroLine(m_runFiles, line, file, fileLine);
+  locateMacroLine(m_runFiles, line, file, fileLine, m_fileParsedAlone);
+  if (m_fileParsedAlone >= 0) fileLine = std::min(fileLine, m_linesWithText);
   const CString path = CString::FromUtf8(file);
   CString text;
+  // A no-break space after "Line:": a long path wraps the line, never its number apart.
   if (info.scode == E_ABORT) {
-    text.Format(u"Script stopped! (%s Line: %d)", path.GetString(), fileLine);
+    text.Format(u"Script stopped! (%s Line:\u00A0%d)", path.GetString(), fileLine);
   } else {
-    text.Format(u"Error: %d - Scode: 0x%08X (%s Line: %d)\n%s\nSrc: %s\n", static_cast<int>(info.wCode),
+    text.Format(u"Error: %d - Scode: 0x%08X (%s Line:\u00A0%d)\n%s\nSrc: %s\n", static_cast<int>(info.wCode),
                 static_cast<unsigned>(info.scode), path.GetString(), fileLine,
                 CString(ole::bstrView(info.bstrDescription)).GetString(), CString(ole::bstrView(info.bstrSource)).GetString());
   }
   ClearExcepInfo(&info);
-  // A box shown to nobody would block the automation client.
-  if (isHidden()) {
-    if (COutputView* out = m_frame.outputBar().getView()) out->addLine(u"Error: " + text, kOutputInfo);
-  } else {
-    AfxMessageBox(text, MB_OK);
-  }
+  if (m_holdParseError) m_heldParseError = text;
+  else showScriptError(text);
   return S_OK;
 }
 

@@ -32,6 +32,10 @@ class MacroHost : public IActiveScriptSite, public IActiveScriptSiteWindow {
   // left out, and the engine is made again over the others. skipped: a file was left out.
   bool CreateScriptEngineOfGoodFiles(const CString& text, bool& skipped);
   bool LoadScript(const CString& text);
+  // The index of the first file of the run that does not parse by itself (its error shown), -1
+  // when each does.
+  int fileThatDoesNotParseAlone(const std::u16string& text);
+  void showScriptError(const CString& text);
   bool InvokeMacro(LPCTSTR name);
   bool InvokeObjectMacro(ODBObject* object, LPCTSTR name);
   bool CollectMacroNames(std::vector<CString>& names, std::vector<DISPID>& ids);
@@ -90,5 +94,11 @@ class MacroHost : public IActiveScriptSite, public IActiveScriptSiteWindow {
   // The load stopped at the parse, and the line (of the joined text) of the last error.
   bool m_parseFailed = false;
   ULONG m_errorLine = ULONG_MAX;
+  // The parse error of the joined text, held while each file is parsed alone: a block left open
+  // in one file ends only in the next one. The file being parsed alone, -1 for none.
+  bool m_holdParseError = false;
+  CString m_heldParseError;
+  int m_fileParsedAlone = -1;
+  int m_linesWithText = 0;
   ULONG m_refs = 1;
 };

@@ -78,15 +78,61 @@ TEST_F(MacroHostTest, AnErrorNamesItsOwnFileAndLineCountedFromOne) {
   const QString second = macro("a2.qym", "' second\nFunction Two()\n  x = (1 +\nEnd Function\n");
   macro("a3.qym", "Function Three()\nEnd Function\n");
   kelmot::test::PromptScript script;
-  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line: 3)").utf16()));
+  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line:\u00A03)").utf16()));
   EXPECT_FALSE(frame()->RunMacro(u"One"));
   EXPECT_TRUE(host().scriptFailed());
   // A run-time error in the third file.
   macro("a2.qym", "Function Two()\nEnd Function\n");
   const QString third = macro("a3.qym", "Function Three()\n  Dim a\n  a = 1 / 0\nEnd Function\n");
-  script.messageBox(reinterpret_cast<const char16_t*>((third + " Line: 3)").utf16()));
+  script.messageBox(reinterpret_cast<const char16_t*>((third + " Line:\u00A03)").utf16()));
   EXPECT_FALSE(frame()->RunMacro(u"Three"));
   EXPECT_TRUE(frame()->RunMacro(u"Two"));
+}
+
+// A syntax or run-time error in the first or the second of two files names that file and its own
+// line (a block left open at a file's end: its last line), with the number kept beside "Line:";
+// the other file's macros still run.
+TEST_F(MacroHostTest, AnErrorInTheFirstOrSecondFileNamesThatFileAndItsOwnLine) {
+  startWithTemplate(false);
+  // Twelve lines, the Function and its If left open.
+  const char* openBlock = "' one\nFunction One()\n  Dim a\n  a = 1\n  a = 2\n  a = 3\n  a = 4\n  a = 5\n  a = 6\n"
+                          "  a = 7\n  If a = 1 Then\n  a = 8\n";
+  const char* badExpression = "Function One()\n  x = (1 +\nEnd Function\n";
+  const char* divides = "' one\nFunction One()\n  Dim a\n  a = 1 / 0\nEnd Function\n";
+  const char* good = "Function Two()\n  Application.SetForceUseJQVProjects True\nEnd Function\n";
+  const char* goodFirst = "Function One()\n  Application.SetForceUseJQVProjects True\nEnd Function\n";
+  const char* divides2 = "Function Two()\n  Dim b\n  b = 1 / 0\nEnd Function\n";
+  const struct {
+    const char* what;
+    const char* first;   // m1.qym
+    const char* second;  // m2.qym
+    const char16_t* run;
+    int brokenFile;      // 1 or 2
+    const char* error;   // the error's code and where
+    int line;
+    bool otherRuns;      // the macro run is the other file's, and it runs (the run still fails)
+  } cases[] = {
+      {"a block left open in the first file", openBlock, good, u"Two", 1, "Scode: 0x800A03F6", 12, true},
+      {"a block left open in the second file", goodFirst, openBlock, u"One", 2, "Scode: 0x800A03F6", 12, true},
+      {"an expression cut off in the first file", badExpression, good, u"Two", 1, "Scode: 0x800A03FF", 2, true},
+      {"an expression cut off in the second file", goodFirst, badExpression, u"One", 2, "Scode: 0x800A03FF", 2, true},
+      {"a division by zero in the first file", divides, good, u"One", 1, "Scode: 0x800A000B", 4, false},
+      {"a division by zero in the second file", goodFirst, divides2, u"Two", 2, "Scode: 0x800A000B", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setForceProject(0);
+    const QString first = macro("m1.qym", c.first), second = macro("m2.qym", c.second);
+    const QString broken = c.brokenFile == 1 ? first : second;
+    kelmot::test::PromptScript script;
+    script.messageBox(u"", IDOK);
+    EXPECT_FALSE(frame()->RunMacro(c.run));
+    ASSERT_EQ(script.log().size(), 1u);
+    const QString shown = QString::fromUtf16(script.log()[0].GetString());
+    EXPECT_TRUE(shown.contains(c.error)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString("(%1 Line:\u00A0%2)\n").arg(broken).arg(c.line))) << shown.toStdString();
+    EXPECT_EQ(getForceProject(), c.otherRuns ? 1 : 0);
+  }
 }
 
 // Files saved with CR LF (or CR) line ends: an error names its file and the line an editor shows.
@@ -95,10 +141,10 @@ TEST_F(MacroHostTest, AnErrorInAFileOfCrLfLinesNamesItsFileAndLine) {
   macro("b1.qym", "' first\r\nFunction One()\r\nEnd Function\r\n");
   const QString second = macro("b2.qym", "' second\r\n' more\rFunction Two()\r\n  Dim a\r\n  a = 1 / 0\r\nEnd Function\r\n");
   kelmot::test::PromptScript script;
-  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line: 5)").utf16()));
+  script.messageBox(reinterpret_cast<const char16_t*>((second + " Line:\u00A05)").utf16()));
   EXPECT_FALSE(frame()->RunMacro(u"Two"));
   const QString first = macro("b1.qym", "' first\r\nFunction One()\r\n  x = (1 +\r\nEnd Function\r\n");
-  script.messageBox(reinterpret_cast<const char16_t*>((first + " Line: 3)").utf16()))
+  script.messageBox(reinterpret_cast<const char16_t*>((first + " Line:\u00A03)").utf16()))
       .messageBox(u"Macro \"One\" could not be found in Macros.qym!");
   EXPECT_FALSE(frame()->RunMacro(u"One"));
 }
@@ -113,7 +159,7 @@ TEST_F(MacroHostTest, RunScriptListsTheMacrosOfTheGoodFilesBesideABrokenOne) {
   std::vector<CString> listed;
   {
     kelmot::test::PromptScript script;
-    script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line: 2)").utf16()));
+    script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line:\u00A02)").utf16()));
     script.dialog(IDD_SELECT_MACRO, [&](CDialog& d) {
       auto* list = static_cast<CListBox*>(d.GetDlgItem(IDC_MACRO_LIST));
       for (int i = 0; i < list->GetCount(); ++i) {
@@ -131,7 +177,7 @@ TEST_F(MacroHostTest, RunScriptListsTheMacrosOfTheGoodFilesBesideABrokenOne) {
   EXPECT_EQ(getForceProject(), 1) << "the chosen macro ran";
   // A macro of the broken file is not found; the others run by name.
   kelmot::test::PromptScript script;
-  script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line: 2)").utf16()))
+  script.messageBox(reinterpret_cast<const char16_t*>((broken + " Line:\u00A02)").utf16()))
       .messageBox(u"Macro \"Broken\" could not be found in Macros.qym!");
   EXPECT_FALSE(frame()->RunMacro(u"Broken"));
 }
@@ -144,7 +190,7 @@ TEST_F(MacroHostTest, AStoppedScriptEndsWithItsMessage) {
     if (IActiveScript* e = host().engine()) e->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0);
   });
   kelmot::test::PromptScript script;
-  script.messageBox(reinterpret_cast<const char16_t*>(("Script stopped! (" + file + " Line: ").utf16()));
+  script.messageBox(reinterpret_cast<const char16_t*>(("Script stopped! (" + file + " Line:\u00A0").utf16()));
   EXPECT_FALSE(frame()->RunMacro(u"Forever"));
   stopper.join();
 }
@@ -289,7 +335,7 @@ TEST_F(MacroHostTest, AHiddenProgramShowsNothingAndReportsScriptErrorsInInfo) {
   EXPECT_FALSE(isTrue(call(app(), u"ExecuteScript", {str(u"Broken")})));
   const CString info = channel(kOutputInfo);
   EXPECT_EQ(info.Find(u"Error: Error: "), 0) << kelmot::test::utf8(info);
-  EXPECT_NE(info.Find(u"h.qym Line: 3)"), -1);
+  EXPECT_NE(info.Find(u"h.qym Line:\u00A03)"), -1);
   // Without the type library nothing runs, and nothing is shown.
   QFile::remove(path("install/Kelmot.tlb"));
   macro("h.qym", "Function Fine()\nEnd Function\n");

@@ -148,7 +148,7 @@ TEST_F(KelmotProcess, AHiddenMacroRunThatStopsOnAnErrorSaysItAndEndsWithAnErrorS
   const struct {
     const char* macro;
     const char* where;
-  } failing[] = {{"MissingMember", "Macros.qym Line: 5)"}, {"WrongCount", "Macros.qym Line: 10)"}};
+  } failing[] = {{"MissingMember", "Macros.qym Line:\u00A05)"}, {"WrongCount", "Macros.qym Line:\u00A010)"}};
   for (const auto& c : failing) {
     QString err;
     const int status = run({"/RUN", c.macro}, &err, true, 20000);
