@@ -265,6 +265,7 @@ BOOL CKelmixApp::InitInstance() {
   LoadStdProfileSettings(9);
   // A file gone since the last run (a temporary database, say) is not offered again.
   pruneRecentFileList();
+  offerLeftoverTemporaryDatabases();
 
   // The two templates of the database document; a client's creation request opens an
   // Expert-View document, one client per running instance.

@@ -181,6 +181,16 @@ void CKelmixApp::pruneRecentFileList() {
   if (changed) m_pRecentFileList->WriteList();
 }
 
+void CKelmixApp::offerLeftoverTemporaryDatabases() {
+  if (!m_pRecentFileList) return;
+  // Once named there, an entry keeps its place among the files the author opens since.
+  for (const CString& database : findLeftoverTemporaryDatabases()) {
+    bool listed = false;
+    for (int i = 0; i < m_pRecentFileList->GetSize() && !listed; ++i) listed = (*m_pRecentFileList)[i] == database;
+    if (!listed) AddToRecentFileList(database);
+  }
+}
+
 CString CKelmixApp::getMostRecentFile() const {
   return m_pRecentFileList && m_pRecentFileList->GetSize() > 0 ? (*m_pRecentFileList)[0] : CString();
 }

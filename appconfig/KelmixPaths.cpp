@@ -3,16 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "appconfig/settings.h"
 #include "platform/bramkit/Bramkit.h"
 #include "platform/mfc/afxapp.h"
+#include "platform/orvadb/odb.h"
 
 namespace {
 
@@ -86,10 +89,11 @@ bool isTemporaryDatabase(const CString& databasePath) {
     return !databasePath.IsEmpty() && temporaryDatabaseFolders().count(folderOfDatabase(databasePath)) > 0;
 }
 
-bool adoptTemporaryDatabase(const CString& databasePath) {
-    if (databasePath.IsEmpty()) return false;
+namespace {
+// A database as makeTempDatabasePath names them, in a folder that mkdtemp made for this user in
+// the temporary folder and that no link leads to.
+bool isTemporaryDatabaseOfThisUser(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    const fs::path file(databasePath.ToUtf8());
     const fs::path folder = file.parent_path();
     const std::string folderName = folder.filename().string();
     const std::string prefix = "Database_";
@@ -98,11 +102,39 @@ bool adoptTemporaryDatabase(const CString& databasePath) {
     std::error_code ec;
     const fs::path temp = fs::weakly_canonical(fs::path(Bramkit::SystemInformation::getTempPath()), ec);
     if (ec || fs::weakly_canonical(folder.parent_path(), ec) != temp || ec) return false;
-    // Only a folder of this user that no link leads to, as mkdtemp made it.
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+}  // namespace
+
+bool adoptTemporaryDatabase(const CString& databasePath) {
+    if (databasePath.IsEmpty() || !isTemporaryDatabaseOfThisUser(std::filesystem::path(databasePath.ToUtf8())))
+        return false;
     temporaryDatabaseFolders().insert(folderOfDatabase(databasePath));
     return true;
+}
+
+std::vector<CString> findLeftoverTemporaryDatabases() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(Bramkit::SystemInformation::getTempPath(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("Database_", 0) != 0) continue;
+        const fs::path file = it->path() / (name.substr(std::string("Database_").size()) + "_Database.qyd");
+        const CString path = CString::FromUtf8(file.string());
+        std::error_code fileEc;
+        if (!fs::is_regular_file(file, fileEc) || isTemporaryDatabase(path) || !isTemporaryDatabaseOfThisUser(file))
+            continue;
+        // Another Kelmot still works on it.
+        if (isKelmotDbInUse(MString(path.GetString()).c_str())) continue;
+        found.push_back(file.string());
+    }
+    // The folder names begin with their time stamp: the oldest first.
+    std::sort(found.begin(), found.end());
+    std::vector<CString> paths;
+    for (const std::string& f : found) paths.push_back(CString::FromUtf8(f));
+    return paths;
 }
 
 bool removeTemporaryDatabase(const CString& databasePath) {
@@ -112,6 +144,14 @@ bool removeTemporaryDatabase(const CString& databasePath) {
     if (temporaryDatabaseFolders().erase(folder) == 0) return false;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+    // Named by the recent files as work a killed run left, it is gone now.
+    CWinApp* app = AfxGetApp();
+    for (int i = 0; !ec && app && app->m_pRecentFileList && i < app->m_pRecentFileList->GetSize(); ++i)
+        if ((*app->m_pRecentFileList)[i] == databasePath) {
+            app->m_pRecentFileList->Remove(i);
+            app->m_pRecentFileList->WriteList();
+            break;
+        }
     return !ec;
 }
 

@@ -3,6 +3,8 @@
 // these; they need nothing of its windows.
 #pragma once
 
+#include <vector>
+
 #include "platform/mfc/afxstr.h"
 
 // The user's profile folder (HOME).
@@ -25,6 +27,10 @@ bool isTemporaryDatabase(const CString& databasePath);
 // temporary folder, counts as this run's from now on (a save asks for a place of its own, the
 // close removes the folder). False, and nothing taken over, for any other path.
 bool adoptTemporaryDatabase(const CString& databasePath);
+// The temporary databases that runs ended without closing them left (a killed run's work), as
+// adoptTemporaryDatabase takes them over, oldest first; none that this run or another running
+// Kelmot has open.
+std::vector<CString> findLeftoverTemporaryDatabases();
 // The topic, or the help file's start page for none.
 CString getHelpTopicPath(LPCTSTR topic = nullptr);
 // The navigation paths kept for a database (file names compared ignoring case); false and the

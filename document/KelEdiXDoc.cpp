@@ -258,8 +258,9 @@ bool CKelEdiXDoc::openDatabaseFile(const CString& path, bool readOnly, bool& res
     if (!copy.IsEmpty()) {
         // The copy goes only once it has been copied over the database, or after the user's No.
         bool removeCopy = false;
-        const int answer = AfxMessageBox(u"A problem may have occurred when last closing this database. "
-                                         u"Would you like to restore the unsaved data? ",
+        // The database named first: one opened from the recent files may be any of them.
+        const int answer = AfxMessageBox(path + u"\nA problem may have occurred when last closing this database. "
+                                                u"Would you like to restore the unsaved data? ",
                                          MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES && fileExists(path)) {
             if (::access(u8(path).c_str(), R_OK | W_OK) != 0)

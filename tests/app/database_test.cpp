@@ -5,13 +5,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QTest>
+
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "ecuview/EcuViewFrame.h"
 #include "expertview/ExpertViewFrame.h"
 #include "app/DynamicMultiDocTemplate.h"
+#include "app/StartPage.h"
 #include "app/resources/resource.h"
 #include "appconfig/profilenames.h"
 #include "appconfig/settings.h"
@@ -27,6 +31,7 @@
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/killed_editor.h"
 #include "tests/support/testdata.h"
 
 namespace shelltest {
@@ -614,12 +619,17 @@ class UserFolders : public Shell {
   QByteArray savedHome_;
   void SetUp() override {
     Shell::SetUp();
-    for (const char* name : {"BRAMKIT_PROJECT_PATH", "TEMP", "TMP"}) ::unsetenv(name);
-    QDir().mkpath(path("tmp"));
-    QDir().mkpath(path("home"));
-    ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
     savedHome_ = qgetenv("HOME");
-    ::setenv("HOME", path("home").toUtf8().constData(), 1);
+    useUserFoldersIn(dir_.path());
+  }
+  // The temporary and home folders beside the others of a Kelmot in that folder.
+  static void useUserFoldersIn(const QString& base) {
+    useFoldersIn(base);
+    for (const char* name : {"BRAMKIT_PROJECT_PATH", "TEMP", "TMP"}) ::unsetenv(name);
+    QDir().mkpath(base + "/tmp");
+    QDir().mkpath(base + "/home");
+    ::setenv("TMPDIR", (base + "/tmp").toUtf8().constData(), 1);
+    ::setenv("HOME", (base + "/home").toUtf8().constData(), 1);
   }
   void TearDown() override {
     Shell::TearDown();
@@ -758,6 +768,77 @@ TEST_F(UserFolders, AnEditedTemporaryDatabaseIsSavedWhereTheAuthorSays) {
     stop();
   }
   setForceProject(0);
+}
+
+// A Kelmot killed after edits in the database an opened ODX file made: the next start names that
+// database on the start page and in File > Recent File, its restore question says which database
+// it asks about, and Yes brings the import and the edits back, No leaves the file as the killed run
+// wrote it (nothing, never saved); either way the close
+// asks to save and then removes the temporary database, and the recent files name it no more.
+constexpr const char* kKilledKelmotFolder = "KELMOT_TEST_KILLED_KELMOT_FOLDER";
+
+class KilledImportEditor : public UserFolders {};
+
+// The killed Kelmot: it opens the file, adds a container and waits for the kill once the recovery
+// copy holds the edit.
+TEST_F(KilledImportEditor, EditsAnOpenedOdxFileAndWaitsToBeKilled) {
+  const char* base = std::getenv(kKilledKelmotFolder);
+  if (!base) GTEST_SKIP() << "run as the killed Kelmot of UserFolders.AKilledImport... only";
+  useUserFoldersIn(QString::fromUtf8(base));
+  ASSERT_TRUE(start({cs(QString::fromUtf8(base) + "/in/small.odx-d").GetString()}));
+  ASSERT_EQ(docs().size(), 1u);
+  const fs::path db = docs()[0]->GetPathName().ToUtf8();
+  DbManager* manager = docs()[0]->getDbManager();
+  manager->getDatabaseRoot()->appendDiagLayerContainers()->setShortName(u"Typed");
+  manager->getDatabase()->commit(true);
+  const fs::path copy = db.parent_path() / ("~" + db.stem().string() + ".~od");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(copy); }, 10000)) << copy;
+  std::cout << "edits done" << std::endl;
+  for (;;) ::pause();
+}
+
+TEST_F(UserFolders, AKilledImportIsNamedAtTheNextStartAndRestoredOrDeclinedThenCleaned) {
+  const struct {
+    const char* what;
+    int answer;
+    uint32_t containers;
+  } cases[] = {{"Yes restores the edits", IDYES, 2}, {"No keeps the file as it was written: empty", IDNO, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path("in/small.odx-d"), kSmallOdx);
+    // What the killed program makes before it takes this test's folders goes into a folder apart.
+    QDir().mkpath(path("killed"));
+    ASSERT_TRUE(kelmot::test::runEditorAndKillIt(
+        "KilledImportEditor.*", {{kKilledKelmotFolder, dir_.path().toStdString()}, {"TMPDIR", path("killed").toStdString()}}));
+    const QStringList left = entries("tmp");
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    const QString folder = left[0];
+    const QString db = path("tmp") + "/" + folder + "/" + folder.mid(QString("Database_").size()) + "_Database.qyd";
+    ASSERT_TRUE(QFileInfo::exists(db)) << db.toStdString();
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app_->getMostRecentFile(), cs(db));
+    CStartPage& page = frame()->startPageClient().page();
+    page.refreshMostRecentButton();
+    EXPECT_TRUE(page.GetDlgItem(IDC_SP_MOST_RECENT)->IsWindowEnabled());
+    EXPECT_EQ(page.GetDlgItem(IDC_SP_MOST_RECENT)->GetQWidget()->toolTip(), db);
+    {
+      kelmot::test::PromptScript script;
+      script.messageBox(cs(db + "\nA problem may have occurred when last closing this database. "
+                                "Would you like to restore the unsaved data? "), c.answer);
+      page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SP_MOST_RECENT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(page.GetDlgItem(IDC_SP_MOST_RECENT)->GetSafeHwnd()));
+      kelmot::test::pump();
+    }
+    ASSERT_EQ(docs().size(), 1u);
+    EXPECT_EQ(docs()[0]->GetPathName(), cs(db));
+    EXPECT_EQ(docs()[0]->getDbManager()->getDatabaseRoot()->getDiagLayerContainersCount(), c.containers);
+    closeActive(true);
+    EXPECT_TRUE(docs().empty());
+    EXPECT_TRUE(entries("tmp").isEmpty()) << entries("tmp").join(' ').toStdString();
+    EXPECT_FALSE(inRecentFiles(db));
+    stop();
+  }
 }
 
 // Close and Exit end an opened file's database alike, and as for a database of its own file: a

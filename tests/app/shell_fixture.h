@@ -114,12 +114,16 @@ class Shell : public ::testing::Test {
   QString userConfig() const { return path("user"); }
 
   void SetUp() override {
-    ::setenv("KELMOT_REGISTRY_DIR", path("registry").toUtf8().constData(), 1);
-    ::setenv("BRAMKIT_DEFAULT_CONFIG_PATH", defaultConfig().toUtf8().constData(), 1);
-    ::setenv("BRAMKIT_CONFIG_PATH", userConfig().toUtf8().constData(), 1);
-    ::setenv("XDG_DATA_HOME", path("data").toUtf8().constData(), 1);
-    kelmot::registry::reloadStore();
+    useFoldersIn(dir_.path());
     writeFile(defaultConfig() + "/JqvConfig.txt", "product = JQV Kelmot\n");
+  }
+  // The registry, configuration and data folders of a Kelmot in that folder (the test's own).
+  static void useFoldersIn(const QString& base) {
+    ::setenv("KELMOT_REGISTRY_DIR", (base + "/registry").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_DEFAULT_CONFIG_PATH", (base + "/install/Config").toUtf8().constData(), 1);
+    ::setenv("BRAMKIT_CONFIG_PATH", (base + "/user").toUtf8().constData(), 1);
+    ::setenv("XDG_DATA_HOME", (base + "/data").toUtf8().constData(), 1);
+    kelmot::registry::reloadStore();
   }
   void TearDown() override {
     stop();

@@ -1,14 +1,11 @@
 // Edits in a Kelmot killed before they were saved: the next open offers them back.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "doc_support.h"
+#include "tests/support/killed_editor.h"
 #include "appconfig/settings.h"
 
 using namespace doctest;
@@ -29,41 +26,9 @@ std::string containerNames(CKelEdiXDoc& doc) {
     return names;
 }
 
-// This test program once more, as the editor of `db` that then does `then`; it is killed with
-// SIGKILL once it has said it is done. False when it did not get there.
+// This test program once more, as the editor of `db` that then does `then`.
 bool runEditorAndKillIt(const fs::path& db, const char* then) {
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
-    exe[n] = 0;
-    int out[2];
-    if (::pipe(out) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::setenv(kEditorDb, db.c_str(), 1);
-        ::setenv(kEditorThen, then, 1);
-        ::execl(exe, exe, "--gtest_filter=CrashRecoveryEditor.*", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string said;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (said.find("edits done\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) != 1) continue;
-        char buf[512];
-        const ssize_t r = ::read(out[0], buf, sizeof buf);
-        if (r <= 0) break;
-        said.append(buf, static_cast<size_t>(r));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    ::close(out[0]);
-    if (said.find("edits done\n") == std::string::npos) std::cerr << "the editor said:\n" << said;
-    return said.find("edits done\n") != std::string::npos;
+    return kelmot::test::runEditorAndKillIt("CrashRecoveryEditor.*", {{kEditorDb, db.string()}, {kEditorThen, then}});
 }
 
 struct KilledCase {
