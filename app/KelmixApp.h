@@ -49,8 +49,9 @@ class CKelmixApp : public CWinApp {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   // Drops the entries of files that no longer exist from the recent-file list.
   void pruneRecentFileList();
-  // Puts the temporary databases that killed runs left on the recent files, where the start
-  // page and File > Recent File name them for their work to be restored.
+  // Puts the temporary databases that killed runs left with unsaved edits (a recovery copy beside
+  // them) on the recent files, where the start page and File > Recent File name them for their
+  // work to be restored.
   void offerLeftoverTemporaryDatabases();
   // File mode: asks for the path (or takes the preset one), replaces an existing file only
   // once the new database is open; null when nothing was created.

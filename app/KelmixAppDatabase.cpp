@@ -183,8 +183,10 @@ void CKelmixApp::pruneRecentFileList() {
 
 void CKelmixApp::offerLeftoverTemporaryDatabases() {
   if (!m_pRecentFileList) return;
-  // Once named there, an entry keeps its place among the files the author opens since.
+  // Those with edits that no write reached (their recovery copy); once named there, an entry
+  // keeps its place among the files the author opens since.
   for (const CString& database : findLeftoverTemporaryDatabases()) {
+    if (CKelEdiXDoc::getRecoveryCopyPath(database).IsEmpty()) continue;
     bool listed = false;
     for (int i = 0; i < m_pRecentFileList->GetSize() && !listed; ++i) listed = (*m_pRecentFileList)[i] == database;
     if (!listed) AddToRecentFileList(database);

@@ -182,6 +182,7 @@ TEST_F(Automation, UnzipFileWritesNothingOutsideItsFolder) {
 
 TEST_F(Automation, GetPDXCatalogShortNameReadsTheIndexAndRemovesItsFolder) {
   startWithTemplate(false);
+  ::unsetenv("TMPDIR");
   ::setenv("TEMP", path("temp").toUtf8().constData(), 1);
   QDir().mkpath(path("temp"));
   const COleVariant none = call(app(), u"GetPDXCatalogShortName", {str(u"")});

@@ -54,6 +54,8 @@ class Databases : public Shell {
     Shell::SetUp();
     QDir().mkpath(path("temp"));
     QDir().mkpath(path("projects"));
+    // The temporary folder named by TEMP alone.
+    ::unsetenv("TMPDIR");
     ::setenv("TEMP", path("temp").toUtf8().constData(), 1);
     ::setenv("BRAMKIT_PROJECT_PATH", path("projects").toUtf8().constData(), 1);
   }

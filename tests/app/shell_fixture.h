@@ -113,9 +113,17 @@ class Shell : public ::testing::Test {
   QString defaultConfig() const { return path("install/Config"); }
   QString userConfig() const { return path("user"); }
 
+  QByteArray savedTemp_;
+  bool hadTemp_ = false;
   void SetUp() override {
     useFoldersIn(dir_.path());
     writeFile(defaultConfig() + "/JqvConfig.txt", "product = JQV Kelmot\n");
+    // A temporary folder of the test's own: what Kelmot leaves there (and finds there at its
+    // start, as a killed run's work) is no other run's.
+    hadTemp_ = qEnvironmentVariableIsSet("TMPDIR");
+    savedTemp_ = qgetenv("TMPDIR");
+    QDir().mkpath(path("tmp"));
+    ::setenv("TMPDIR", path("tmp").toUtf8().constData(), 1);
   }
   // The registry, configuration and data folders of a Kelmot in that folder (the test's own).
   static void useFoldersIn(const QString& base) {
@@ -129,6 +137,8 @@ class Shell : public ::testing::Test {
     stop();
     ::unsetenv("BRAMKIT_DEFAULT_CONFIG_PATH");
     ::unsetenv("BRAMKIT_CONFIG_PATH");
+    if (hadTemp_) ::setenv("TMPDIR", savedTemp_.constData(), 1);
+    else ::unsetenv("TMPDIR");
   }
 
   // Runs the start-up with these arguments; the result of InitInstance. The main window gets the
