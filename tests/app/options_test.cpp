@@ -3,6 +3,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include <QApplication>
+#include <QSaveFile>
 #include <QTextBrowser>
 #include <algorithm>
 #include <filesystem>
@@ -679,14 +680,16 @@ TEST_F(Options, UserInfoAndTheUserClassComeBackAsWritten) {
 }
 
 TEST_F(Options, OpensOnCommonAndF1ShowsTheSelectedTabsTopic) {
-  // The help pages beside the program, as the help function finds them.
+  // The help pages beside the program, where the help function looks for them. Runs side by side
+  // read the same pages: each is written whole (renamed into place) and left for the others.
   const QString help = QCoreApplication::applicationDirPath() + "/help/Kelmot/Html/";
-  std::vector<QString> pages;
+  QDir().mkpath(help);
   for (int tab = -1; tab <= COptionDlg::kPageCount; ++tab) {
     CString topic = COptionDlg::helpTopicOf(tab);
-    QString page = help + QString::fromUtf16(topic.GetString()).section('/', -1);
-    writeFile(page, "<html><body>options</body></html>");
-    pages.push_back(page);
+    QSaveFile page(help + QString::fromUtf16(topic.GetString()).section('/', -1));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>options</body></html>");
+    ASSERT_TRUE(page.commit());
   }
   auto topic = [](int tab) { return kelmot::test::utf8(COptionDlg::helpTopicOf(tab)); };
   EXPECT_EQ(topic(-1), topic(6));
@@ -731,7 +734,6 @@ TEST_F(Options, OpensOnCommonAndF1ShowsTheSelectedTabsTopic) {
         EXPECT_EQ(shownHelp(), "OptionsRules.html");
       },
       {}, false);
-  for (const QString& page : pages) QFile::remove(page);
 }
 
 }  // namespace
