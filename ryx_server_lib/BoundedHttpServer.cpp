@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <condition_variable>
@@ -34,6 +35,7 @@ using std::chrono::milliseconds;
 
 // Waits are cut into slices so that a stop is seen within one of them.
 constexpr milliseconds StopSlice{100};
+// For an answer to be taken, and between requests; within a request its deadline counts.
 constexpr milliseconds IoTimeout{5000};
 
 // Idle keep-alive connections hold a worker each. The pool grows with the connections so
@@ -64,6 +66,10 @@ constexpr std::size_t LingerBytes = 4 * 1024 * 1024;
 constexpr milliseconds BodyRoomWait{3000};
 constexpr milliseconds BodyGrowWait{60000};
 constexpr std::size_t BodyRoomStep = 64 * 1024;
+// A body that sent nothing for this long while others wait for room gives its room back (408),
+// well before a body waiting for its first room is refused: silent bodies cannot keep the
+// room from those that send.
+constexpr milliseconds BodyStallLimit{1000};
 // Each socket's send buffer: answers are short, and a client that does not read holds no more
 // kernel memory than this.
 constexpr int SendBuffer = 32 * 1024;
@@ -72,6 +78,8 @@ constexpr std::size_t TrimAfter = 16 * 1024 * 1024;
 // The library matches a Range value against a pattern that recurses once per character. The
 // server serves no ranges, and a real one is a few numbers.
 constexpr std::size_t LongestRange = 256;
+// The library refuses a field line longer than this, CRLF included, as a malformed request.
+constexpr std::size_t LongestFieldLine = 8192;
 // What the library's own matcher sees of a request served by prefix: a fixed path, matched by a
 // pattern of its own letters, so that no pattern is ever matched against a client's path.
 const std::string PrefixServedPath = "/";
@@ -82,15 +90,39 @@ const std::string PrefixServedPath = "/";
 struct BodyRoom {
     explicit BodyRoom(std::size_t limit) : limit(limit) {}
 
+    // Counts its holder among those waiting for room from its first wait on.
+    class Waiter {
+    public:
+        explicit Waiter(BodyRoom& room) : m_room(room) {}
+        ~Waiter()
+        {
+            if (m_counted)
+                --m_room.waiting;
+        }
+        void waits()
+        {
+            if (!m_counted)
+                ++m_room.waiting;
+            m_counted = true;
+        }
+
+    private:
+        BodyRoom& m_room;
+        bool m_counted = false;
+    };
+    bool someoneWaits() const { return waiting > 0; }
+
     // A body's first room. False when `n` bytes found no room within `wait`, or `stopping`
     // came first. Bodies that have begun and wait for more go first.
     bool take(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
     {
         std::unique_lock lock(mutex);
+        Waiter waiter(*this);
         auto until = Clock::now() + wait;
         while (held + n > limit || !growers.empty()) {
             if (stopping() || Clock::now() >= until)
                 return false;
+            waiter.waits();
             freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
         }
         held += n;
@@ -106,6 +138,7 @@ struct BodyRoom {
         std::unique_lock lock(mutex);
         auto place = growers.insert(growers.end(), 0);
         heldByGrowers += holding;
+        Waiter waiter(*this);
         auto until = Clock::now() + wait;
         bool got = true;
         while (growers.begin() != place || (held + n > limit && held > heldByGrowers)) {
@@ -113,6 +146,7 @@ struct BodyRoom {
                 got = false;
                 break;
             }
+            waiter.waits();
             freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
         }
         growers.erase(place);
@@ -132,6 +166,7 @@ struct BodyRoom {
     {
         std::unique_lock lock(mutex);
         auto place = builders.insert(builders.end(), 0);
+        Waiter waiter(*this);
         auto until = Clock::now() + wait;
         while (builders.begin() != place || (held + n > limit && building > 0)) {
             if (stopping() || Clock::now() >= until) {
@@ -140,6 +175,7 @@ struct BodyRoom {
                 freed.notify_all();  // the next in line may go
                 return false;
             }
+            waiter.waits();
             freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
         }
         builders.erase(place);
@@ -182,6 +218,7 @@ struct BodyRoom {
     std::size_t building = 0;
     std::list<char> growers;  // bodies waiting for more room, in order
     std::size_t heldByGrowers = 0;
+    std::atomic<std::size_t> waiting{0};  // bodies and builders waiting for room
 };
 
 // Connections accepted and not yet closed, whether a worker serves them or they wait for one.
@@ -288,6 +325,39 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// A Host value (RFC 9110 7.2, RFC 3986 3.2.2): empty, or a host (a name, an IPv4 address or an
+// IP literal in brackets) and an optional port. No user information and no blank; no comma
+// either, which would make it a list of hosts, as two Host fields are.
+bool hostValue(const std::string& field)
+{
+    std::string value = field;
+    value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
+    value.erase(std::min(value.size(), value.find_last_not_of(" \t") + 1));
+    if (value.empty())
+        return true;
+    auto hostChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~!$&'()*+;=%", c); };
+    std::size_t end = 0;
+    if (value[0] == '[') {
+        end = value.find(']');
+        if (end == std::string::npos || end == 1 ||
+            !std::all_of(value.begin() + 1, value.begin() + static_cast<long>(end),
+                         [&](char c) { return hostChar(c) || c == ':'; }))
+            return false;
+        ++end;
+    } else {
+        end = std::min(value.find(':'), value.size());
+        if (end == 0 || !std::all_of(value.begin(), value.begin() + static_cast<long>(end), hostChar))
+            return false;
+        for (std::size_t at = value.find('%'); at < end; at = value.find('%', at + 1))
+            if (at + 2 >= end || !std::isxdigit(static_cast<unsigned char>(value[at + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(value[at + 2])))
+                return false;
+    }
+    if (end == value.size())
+        return true;
+    return value[end] == ':' && value.find_first_not_of("0123456789", end + 1) == std::string::npos;
+}
+
 // One connection, read through a buffer so that every byte of a request is counted and
 // timed: the header block has a limit, and the request a deadline from its first byte.
 class BoundedStream : public httplib::Stream {
@@ -300,7 +370,7 @@ public:
     }
     ~BoundedStream() override { releaseBody(); }
 
-    bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, IoTimeout, Wait::Request) > 0; }
+    bool is_readable() const override { return m_pos < m_len || waitFor(POLLIN, readLimit(), Wait::Request) > 0; }
     bool is_writable() const override { return waitFor(POLLOUT, IoTimeout, Wait::Plain) > 0; }
 
     ssize_t read(char* ptr, size_t size) override
@@ -317,15 +387,13 @@ public:
     {
         if (m_failed || size == 0)
             return m_failed ? -1 : 0;
+        if (m_inHeaders && m_headerScan != HeaderScan::Done)
+            return readHeaders(ptr, size);
         if (m_pos == m_len && !fill())
             return -1;
         std::size_t n = std::min(size, m_len - m_pos);
         if (m_inHeaders && (m_headerBytes += n) > m_bounds.headerLimit) {
             fail(431);
-            return -1;
-        }
-        if (int status = m_inHeaders ? checkHeaderBytes(m_buffer + m_pos, n) : 0) {
-            fail(status);
             return -1;
         }
         // Whatever the framing, chunks included: refused before the library stores it.
@@ -400,12 +468,18 @@ public:
         m_chunks = Chunks::None;
         m_inRequest = m_inHeaders = true;
         m_headerScan = HeaderScan::RequestLine;
+        m_held.clear();
+        m_heldOut = 0;
+        m_holding = m_dropLine = false;
+        m_lineBytes = 0;
+        m_hostFields = 0;
         m_answerStarted = m_closeAfter = m_closeWanted = m_sayKept = false;
         m_storesBody = true;
         m_body = nullptr;
         m_bodyLength = 0;
         m_headerBytes = m_bodyBytes = 0;
-        m_deadline = Clock::now() + m_bounds.requestDeadline;
+        m_lastBytes = Clock::now();
+        m_deadline = m_lastBytes + m_bounds.requestDeadline;
     }
     void headersComplete() { m_inHeaders = false; }
     // The body comes in chunks: their framing is read strictly as it passes.
@@ -415,6 +489,8 @@ public:
         m_line.clear();
     }
     bool headersRead() const { return !m_inHeaders; }
+    // The Host fields of the request's header block, an empty one included.
+    std::size_t hostFields() const { return m_hostFields; }
     void requestComplete() { m_inRequest = false; }
     void requestAnswered()
     {
@@ -458,6 +534,7 @@ public:
         bool got = m_bodyHeld == 0 ? m_bodies.take(n, BodyRoomWait, stop)
                                    : m_bodies.grow(n, m_bodyHeld, BodyGrowWait, stop);
         m_deadline += Clock::now() - begun;
+        m_lastBytes += Clock::now() - begun;  // nor against its silence
         if (!got)
             return false;
         m_bodyHeld += n;
@@ -520,19 +597,21 @@ public:
     }
 
 private:
-    // Room for the bytes of the body read so far, taken in steps that double, up to the
-    // announced length when there is one.
+    // Room for the bytes of the body read so far, taken a step at a time, up to the announced
+    // length when there is one: what a body holds follows what it sent.
     bool growBody()
     {
         std::size_t need = m_bodyBytes - m_bodyHeld;
-        std::size_t step = std::max({BodyRoomStep, m_bodyHeld, need});
+        std::size_t step = std::max(BodyRoomStep, need);
         if (m_body)
             step = std::max(need, std::min(step, m_bodyLength - m_bodyHeld));
         if (!holdBody(step))
             return false;
-        // Read into its room, not grown to twice it.
-        if (m_body && m_body->capacity() < m_bodyHeld)
-            m_body->reserve(m_bodyHeld);
+        // The announced length at once: the string then never grows (the library's string
+        // would double its capacity, and copy, with each step), and the pages of what is not
+        // sent are never touched, so that its memory too follows what it sent.
+        if (m_body && m_body->capacity() < m_bodyLength)
+            m_body->reserve(m_bodyLength);
         return true;
     }
 
@@ -540,62 +619,127 @@ private:
     // its value, the line end after the last field, or read whole.
     enum class HeaderScan { RequestLine, LineStart, Name, Value, ValueCR, EndCR, Done };
 
+    // The header block, read by the library a byte at a time: each byte is checked as it
+    // passes, and a Range field is left out. The server serves no ranges; the library would
+    // answer a range it cannot read with 416 before any route ran.
+    ssize_t readHeaders(char* ptr, size_t size)
+    {
+        std::size_t passed = 0;
+        while (passed < size) {
+            if (!m_holding && m_heldOut < m_held.size()) {
+                ptr[passed++] = m_held[m_heldOut++];
+                if (m_heldOut == m_held.size()) {
+                    m_held.clear();
+                    m_heldOut = 0;
+                }
+                continue;
+            }
+            // The body is read as a body; bytes in hand are passed on, not held for more.
+            if (m_headerScan == HeaderScan::Done || (passed > 0 && m_pos == m_len))
+                break;
+            if (m_pos == m_len && !fill())
+                return -1;
+            const char c = m_buffer[m_pos++];
+            Fate fate = Fate::Pass;
+            int status = ++m_headerBytes > m_bounds.headerLimit ? 431 : scanHeaderByte(c, fate);
+            if (status) {
+                fail(status);
+                return -1;
+            }
+            if (fate == Fate::Pass)
+                ptr[passed++] = c;
+            else if (fate == Fate::Hold)
+                m_held += c;
+        }
+        return static_cast<ssize_t>(passed);
+    }
+
+    // What becomes of a byte of the header block: passed on, held back until its field's name
+    // is known, or left out with its field.
+    enum class Fate { Pass, Hold, Drop };
+
     // 400 when the field lines are not plain "name: value" CRLF lines with a token for a
     // name. The library takes "Content-Length : 5" for a field of another name, and skips a
     // line without a colon or ending in a bare LF: a length so hidden would leave the body to
-    // be read as the next request (RFC 9112 5.1, 2.2). 431 for a Range value beyond what the
-    // library's matcher may take.
-    int checkHeaderBytes(const char* bytes, std::size_t n)
+    // be read as the next request (RFC 9112 5.1, 2.2). 400 for a second Host field and for a
+    // Host value that is no host (RFC 9112 3.2). 431 for a field line longer than the library
+    // takes (it would answer 400), and for a Range value beyond what a real one is.
+    int scanHeaderByte(char c, Fate& fate)
     {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = bytes[i];
-            switch (m_headerScan) {
-            case HeaderScan::RequestLine:
-                if (c == '\n')
-                    m_headerScan = HeaderScan::LineStart;
-                break;
-            case HeaderScan::LineStart:
-                if (c == '\r')
-                    m_headerScan = HeaderScan::EndCR;
-                else if (tokenChar(c))
-                    m_headerScan = HeaderScan::Name;
-                else
-                    return 400;  // a folded line, an empty name or a bare LF
-                m_fieldName.clear();
-                m_fieldName += c;
-                break;
-            case HeaderScan::Name:
-                if (c == ':') {
-                    m_headerScan = HeaderScan::Value;
-                    m_rangeValue = strcasecmp(m_fieldName.c_str(), "Range") == 0;
-                    m_valueBytes = 0;
-                } else if (!tokenChar(c)) {
-                    return 400;
-                } else if (m_fieldName.size() < 8) {
-                    m_fieldName += c;  // enough to tell the names looked for
-                }
-                break;
-            case HeaderScan::Value:
-                if (c == '\r')
-                    m_headerScan = HeaderScan::ValueCR;
-                else if (c == '\n' || c == '\0')
-                    return 400;
-                else if (m_rangeValue && ++m_valueBytes > LongestRange)
-                    return 431;
-                break;
-            case HeaderScan::ValueCR:
-                if (c != '\n')
-                    return 400;
+        fate = m_dropLine ? Fate::Drop : m_holding ? Fate::Hold : Fate::Pass;
+        if (m_headerScan != HeaderScan::RequestLine && ++m_lineBytes > LongestFieldLine)
+            return 431;
+        switch (m_headerScan) {
+        case HeaderScan::RequestLine:
+            if (c == '\n') {
                 m_headerScan = HeaderScan::LineStart;
-                break;
-            case HeaderScan::EndCR:
-                if (c != '\n')
-                    return 400;
-                m_headerScan = HeaderScan::Done;
-                break;
-            case HeaderScan::Done:
-                return 0;
+                m_lineBytes = 0;
             }
+            break;
+        case HeaderScan::LineStart:
+            if (c == '\r')
+                m_headerScan = HeaderScan::EndCR;
+            else if (tokenChar(c))
+                m_headerScan = HeaderScan::Name;
+            else
+                return 400;  // a folded line, an empty name or a bare LF
+            m_fieldName.clear();
+            m_fieldName += c;
+            // A name that may be Range is held back until its colon tells.
+            if (c == 'r' || c == 'R') {
+                m_holding = true;
+                fate = Fate::Hold;
+            }
+            break;
+        case HeaderScan::Name:
+            if (c == ':') {
+                m_headerScan = HeaderScan::Value;
+                m_rangeValue = strcasecmp(m_fieldName.c_str(), "Range") == 0;
+                m_hostValue = strcasecmp(m_fieldName.c_str(), "Host") == 0;
+                m_value.clear();
+                m_valueBytes = 0;
+                if (m_hostValue && ++m_hostFields > 1)
+                    return 400;
+                if (m_holding && m_rangeValue) {
+                    m_held.clear();
+                    m_dropLine = true;
+                    fate = Fate::Drop;
+                }
+                m_holding = false;
+            } else if (!tokenChar(c)) {
+                return 400;
+            } else if (m_fieldName.size() < 8) {
+                m_fieldName += c;  // enough to tell the names looked for
+            }
+            if (m_holding && (m_fieldName.size() > 5 || strncasecmp(m_fieldName.c_str(), "range", m_fieldName.size()) != 0))
+                m_holding = false;  // no Range: what was held goes on
+            break;
+        case HeaderScan::Value:
+            if (c == '\r')
+                m_headerScan = HeaderScan::ValueCR;
+            else if (c == '\n' || c == '\0')
+                return 400;
+            else if (m_rangeValue && ++m_valueBytes > LongestRange)
+                return 431;
+            else if (m_hostValue)
+                m_value += c;
+            break;
+        case HeaderScan::ValueCR:
+            if (c != '\n')
+                return 400;
+            m_headerScan = HeaderScan::LineStart;
+            m_lineBytes = 0;
+            m_dropLine = false;
+            if (m_hostValue && !hostValue(m_value))
+                return 400;
+            break;
+        case HeaderScan::EndCR:
+            if (c != '\n')
+                return 400;
+            m_headerScan = HeaderScan::Done;
+            break;
+        case HeaderScan::Done:
+            return 0;
         }
         return 0;
     }
@@ -672,11 +816,14 @@ private:
             std::size_t rest = m_line.find_first_not_of(" \t", digits);
             if (rest == std::string::npos ? digits != m_line.size() : m_line[rest] != ';')
                 return 400;  // after the size only an extension, not blanks alone
-            if (digits > 8)
-                return 413;
-            m_chunkLeft = std::stoull(m_line.substr(0, digits), nullptr, 16);
-            if (m_chunkLeft > m_bounds.payloadLimit)
-                return 413;
+            // Its value counts, not its digits: leading zeros are allowed.
+            m_chunkLeft = 0;
+            for (std::size_t i = 0; i < digits; ++i) {
+                const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(m_line[i])));
+                m_chunkLeft = m_chunkLeft * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+                if (m_chunkLeft > m_bounds.payloadLimit)
+                    return 413;
+            }
             m_chunks = m_chunkLeft == 0 ? Chunks::Trailer : Chunks::Data;
             return 0;
         }
@@ -759,18 +906,38 @@ private:
             int r = ::poll(&p, 1, static_cast<int>(slice.count()));
             if (r != 0)
                 return r < 0 ? r : ((p.revents & (events | POLLHUP | POLLERR)) ? 1 : 0);
+            if (request && stalledBody(Clock::now())) {
+                const_cast<BoundedStream*>(this)->fail(408);
+                return 0;
+            }
         }
+    }
+
+    // A body that holds room, sent nothing for a while, and keeps others waiting for room.
+    bool stalledBody(Clock::time_point now) const
+    {
+        return m_bodyHeld > 0 && now - m_lastBytes >= BodyStallLimit && m_bodies.someoneWaits();
+    }
+
+    // How long a read may wait: within a request up to its deadline, which then answers 408.
+    milliseconds readLimit() const
+    {
+        if (!m_inRequest)
+            return IoTimeout;
+        auto left = std::chrono::ceil<milliseconds>(requestDeadline() - Clock::now());
+        return std::max(left, milliseconds(0)) + StopSlice;
     }
 
     bool fill()
     {
         m_pos = m_len = 0;
-        if (waitFor(POLLIN, IoTimeout, Wait::Request) <= 0)
+        if (waitFor(POLLIN, readLimit(), Wait::Request) <= 0)
             return false;
         ssize_t n = ::recv(m_sock, m_buffer, sizeof m_buffer, 0);
         if (n <= 0)
             return false;
         m_len = static_cast<std::size_t>(n);
+        m_lastBytes = Clock::now();
         return true;
     }
 
@@ -829,12 +996,18 @@ private:
     Chunks m_chunks = Chunks::None;
     HeaderScan m_headerScan = HeaderScan::RequestLine;
     std::string m_fieldName;  // its first letters
-    bool m_rangeValue = false;
-    std::size_t m_valueBytes = 0;
+    bool m_rangeValue = false, m_hostValue = false;
+    std::size_t m_valueBytes = 0, m_lineBytes = 0;
+    std::string m_value;  // of a Host field
+    std::size_t m_hostFields = 0;
+    std::string m_held;  // the start of a field line that may be Range's
+    std::size_t m_heldOut = 0;
+    bool m_holding = false, m_dropLine = false;
     std::string m_line;
     std::uint64_t m_chunkLeft = 0;
     bool m_trailerField = false;
     Clock::time_point m_deadline{};
+    Clock::time_point m_lastBytes{};  // when the request's last bytes came
     Clock::time_point m_waitingSince;
 };
 
@@ -892,11 +1065,11 @@ bool keptAlive(const httplib::Request& request)
     return !close && (keep || request.version != "HTTP/1.0");
 }
 
-// 400 for an HTTP/1.1 request without Host, and for any with more than one (RFC 9112 3.2).
-int hostRefusal(const httplib::Request& request)
+// 400 for an HTTP/1.1 request without Host (RFC 9112 3.2), an empty one counting: the library
+// keeps no field of an empty value. A second one, or one that is no host, was refused as it came.
+int hostRefusal(const httplib::Request& request, std::size_t hostFields)
 {
-    std::size_t hosts = request.get_header_value_count("Host");
-    return hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1") ? 400 : 0;
+    return hostFields == 0 && request.version == "HTTP/1.1" ? 400 : 0;
 }
 
 // 0 when the body's framing is plain, else the status that refuses the request. Framing two
@@ -1056,7 +1229,7 @@ bool BoundedHttpServer::process_and_close_socket(socket_t sock)
                     stream.sayKeptAlive();
                 bool chunked = false;
                 std::size_t length = 0;
-                if (int status = hostRefusal(request))
+                if (int status = hostRefusal(request, stream.hostFields()))
                     stream.fail(status);
                 else if (int status = framingRefusal(request, m_bounds.payloadLimit, chunked, length))
                     stream.fail(status);

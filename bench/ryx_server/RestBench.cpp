@@ -9,8 +9,9 @@
 // connection kept alive and in bursts of 100 new connections, with the requests that went
 // unanswered. Then the time of the path check for names of many short parts, paths of every
 // length on small thread stacks, the peak memory under 400 clients sending long paths, and 200
-// clients sending update lists of 232 kB (with the 503s). Last, button changes over REST against
-// a diagnostic client's CANCEL.
+// clients sending update lists of 232 kB (with the 503s), PUTs of tracing and of such lists
+// beside 80 and 130 stalled bodies of 600 kB (with the 503s), and last, button changes over REST
+// against a diagnostic client's CANCEL.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -464,6 +465,37 @@ void updateLists(int port, pid_t pid, int clients, int perClient)
     }
 }
 
+// `stalled` connections that each send 600,000 B of a PUT of a megabyte and then nothing
+// (opened again when the server ends them), beside keep-alive clients that PUT tracing and
+// update lists of 232 kB: what the ordinary clients got.
+void stalledBesidePuts(int stalled, int clients, int perClient)
+{
+    server(nullptr, [&](int port, pid_t, Result&) {
+        ryxtest::Tricklers slow(port, static_cast<std::size_t>(stalled), ryxtest::Trickle::Stalled);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(stalled), 90);
+        while (slow.burstsSent() < want && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string list = ryxtest::updateList(8000);
+        auto s = std::chrono::steady_clock::now();
+        std::map<int, int> tracing, lists;
+        std::thread small([&] {
+            tracing = ryxtest::keptAliveStatuses(port, clients / 10 + 1, perClient * 10, [](httplib::Client& c) {
+                return c.Put("/ryx/v1/tracing", R"({"tracing":false})", "application/json");
+            });
+        });
+        lists = ryxtest::keptAliveStatuses(port, clients, perClient, [&](httplib::Client& c) {
+            return c.Put("/ryx/v1/update", list, "application/json");
+        });
+        small.join();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
+        std::printf("PUT beside %d stalled bodies of 600 kB (%zu connections made): tracing from %d keep-alive clients "
+                    "x %d: %s; update lists of %zu kB from %d keep-alive clients x %d: %s (bar: no 503); %.0f ms\n",
+                    stalled, slow.opened(), clients / 10 + 1, perClient * 10, statusCounts(tracing).c_str(),
+                    list.size() / 1000, clients, perClient, statusCounts(lists).c_str(), ms);
+    });
+}
+
 // Each on a fresh server, whose peak memory is its own; the smoke run only shows the rows work,
 // all on the one server of small stacks.
 void pathsAndLists(bool small)
@@ -568,6 +600,9 @@ int main(int argc, char** argv)
     manyParts(2047);
     manyParts(16000);
     pathsAndLists(small);
+    stalledBesidePuts(small ? 10 : 80, small ? 4 : 200, small ? 1 : 2);
+    if (!small)
+        stalledBesidePuts(130, 200, 2);
     buttonChangesAgainstCancel(small ? std::chrono::milliseconds(500) : std::chrono::seconds(5));
     return (b.errors || s.errors) ? 1 : 0;
 }

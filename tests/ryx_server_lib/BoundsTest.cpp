@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -301,6 +302,11 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"chunk size written +10", oneChunk("+10"), 400, true},
         {"chunk size after a blank", oneChunk(" 10"), 400, true},
         {"chunk size with an extension", oneChunk("10;name=value"), 200, false},
+        // Its value counts, not its digits.
+        {"chunk size of nine digits with leading zeros",
+         request("PUT", "/ryx/v1/tracing", "Transfer-Encoding: chunked\r\n",
+                 "000000011\r\n" + tracingOff + "\r\n0\r\n\r\n"),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
         // Trailer fields are allowed and ignored, unless they frame the body or are no field line.
         {"a chunked body with a trailer field", withTrailer("X-Check: 1\r\n"), 200, false, 1, 0ms, 1, false,
          R"({"status":"OK"})"},
@@ -323,6 +329,18 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
          404, false},
         {"a range of two parts", request("GET", "/ryx/v1/health", "Range: bytes=0-1,3-4\r\n"), 200, false, 1, 0ms, 1,
          false, "\r\n\r\n{\"status\":\"OK\"}"},
+        // A Range header is ignored, whatever it holds: the route runs.
+        {"a range that is no number", request("PUT", "/ryx/v1/tracing", "Range: bytes=x\r\nContent-Length: 17\r\n",
+                                               tracingOff),
+         200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"a range that ends before it begins", request("GET", "/ryx/v1/health", "Range: bytes=5-1\r\n"), 200, false, 1,
+         0ms, 1, false, R"({"status":"OK"})"},
+        {"a range of another unit", request("GET", "/ryx/v1/health", "range: items=1-2\r\n"), 200, false, 1, 0ms, 1,
+         false, R"({"status":"OK"})"},
+        {"a range of a 20-digit start", request("GET", "/ryx/v1/health", "RANGE: bytes=12345678901234567890-\r\n"), 200,
+         false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"fields whose names begin as Range's", request("GET", "/ryx/v1/health", "Ran: 1\r\nRanges: bytes=x\r\n"), 200,
+         false, 1, 0ms, 1, false, R"({"status":"OK"})"},
         {"HTTP/1.0 without keep-alive", "GET /ryx/v1/health HTTP/1.0\r\n\r\n", 200, true},
         // The options of a connection are tokens of any case.
         {"HTTP/1.0 with keep-alive in lower case", "GET /ryx/v1/health HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
@@ -335,6 +353,17 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
         {"HTTP/1.1 without Host", "GET /ryx/v1/health HTTP/1.1\r\n\r\n", 400, true},
         {"a stop without Host", "PUT /ryx/v1/stop HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 400, true},
         {"two Host fields", request("GET", "/ryx/v1/health", "Host: 127.0.0.2\r\n"), 400, true},
+        // An empty Host is allowed; a value that is no host is not.
+        {"an empty Host", "GET /ryx/v1/health HTTP/1.1\r\nHost:\r\n\r\n", 200, false, 1, 0ms, 1, false,
+         R"({"status":"OK"})"},
+        {"an empty Host and another", "GET /ryx/v1/health HTTP/1.1\r\nHost:\r\nHost: 127.0.0.1\r\n\r\n", 400, true},
+        {"a Host with a port and one in brackets",
+         "GET /ryx/v1/health HTTP/1.1\r\nHost: [::1]:8011\r\n\r\n", 200, false, 1, 0ms, 1, false, R"({"status":"OK"})"},
+        {"a Host with a blank", "GET /ryx/v1/health HTTP/1.1\r\nHost: a b\r\n\r\n", 400, true},
+        {"a Host that is a list", "GET /ryx/v1/health HTTP/1.1\r\nHost: a, b\r\n\r\n", 400, true},
+        {"a Host with user information", "GET /ryx/v1/health HTTP/1.1\r\nHost: u:p@x\r\n\r\n", 400, true},
+        {"a field line beyond what the library takes", request("GET", "/ryx/v1/health", "X-Long: " + std::string(9000, 'l') + "\r\n"),
+         431, true},
         // A length the library would not see leaves its body to be served as the next request.
         {"a blank before the colon of the length of a body that is a stop",
          request("GET", "/ryx/v1/health", "Content-Length : " + std::to_string(hiddenStop.size()) + "\r\n", hiddenStop),
@@ -385,6 +414,94 @@ TEST(RestBounds, OversizedSlowAndMalformedRequestsAreAnsweredAndDropped)
     auto health = client.Get("/ryx/v1/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
+}
+
+// Large bodies that sent 600 kB of a megabyte and then nothing, opened again when the server
+// ends them: the room follows what they sent, and where they fill it, those that sent nothing
+// for a while give it back to the bodies that wait for it. Small bodies of another client are
+// served meanwhile.
+TEST(RestBounds, SmallBodiesAreServedBesideStalledLargeOnes)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs);
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    auto puts = [port] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_keep_alive(true);
+        client.set_read_timeout(5, 0);
+        std::map<int, int> statuses;
+        for (int i = 0; i < 20; ++i) {
+            auto r = client.Put("/ryx/v1/tracing", R"({"tracing":false})", "application/json");
+            ++statuses[r ? r->status : 0];
+        }
+        return statuses;
+    };
+    auto settle = [](const std::vector<const Tricklers*>& stalled, std::size_t bursts) {
+        auto sent = [&] {
+            std::size_t n = 0;
+            for (const auto* s : stalled)
+                n += s->burstsSent();
+            return n;
+        };
+        for (auto until = Clock::now() + 20s; sent() < bursts && Clock::now() < until;)
+            std::this_thread::sleep_for(50ms);
+        return sent();
+    };
+    Tricklers first(port, 80, Trickle::Stalled);
+    ASSERT_GE(settle({&first}, 80), 80u);
+    EXPECT_EQ(puts(), (std::map<int, int>{{200, 20}})) << "beside 80 stalled bodies";
+    // 50 more: together more than the room holds.
+    Tricklers more(port, 50, Trickle::Stalled);
+    settle({&first, &more}, 130);
+    EXPECT_EQ(puts(), (std::map<int, int>{{200, 20}})) << "beside 130 stalled bodies";
+    EXPECT_GT(first.opened() + more.opened(), 130u) << "no stalled body was ended";
+}
+
+// Pauses within the request's deadline are waited for, whatever part of the request they
+// fall in; past it the request is answered 408. The rows run at once: each waits seconds.
+TEST(RestBounds, PausesWithinTheDeadlineAreWaitedForAndPastItAnswered408)
+{
+    Sandbox box;
+    ServerProcess server(box, BoundsArgs, {{"RYX_SERVER_REQUEST_DEADLINE_MS", "8000"}});
+    int port = server.restPort();
+    ASSERT_GT(port, 0) << server.output();
+    const std::string put = request("PUT", "/ryx/v1/tracing", "Content-Length: 17\r\n");
+    struct Case {
+        const char* what;
+        std::string first, rest;  // sent with the pause between
+        std::chrono::milliseconds pause;
+        int status;
+    } cases[] = {
+        {"a pause of 6 s in the body", put + R"({"tracing":)", "false}", 6000ms, 200},
+        {"a pause of 6 s in the headers", "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n", "\r\n", 6000ms, 200},
+        {"a pause in the headers past the deadline", "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n", "\r\n",
+         10000ms, 408},
+        {"a pause in the request line past the deadline", "GET /ryx/v1/hea", "lth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         10000ms, 408},
+        {"a pause in the body past the deadline", put + R"({"tracing":)", "false}", 10000ms, 408},
+    };
+    std::vector<std::future<std::string>> answers;
+    for (const auto& c : cases)
+        answers.push_back(std::async(std::launch::async, [&] {
+            int fd = ryxtest::detail::connectTo(port);
+            if (fd < 0)
+                return std::string();
+            auto begin = Clock::now();
+            ::send(fd, c.first.data(), c.first.size(), MSG_NOSIGNAL);
+            // An answer during the pause ends it.
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(c.pause.count())) == 0)
+                ::send(fd, c.rest.data(), c.rest.size(), MSG_NOSIGNAL);
+            std::string answer = ryxtest::detail::readAnswer(fd, begin + 15s);
+            ::close(fd);
+            return answer;
+        }));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        std::string answer = answers[i].get();
+        EXPECT_EQ(statusOf(answer), cases[i].status) << answer;
+    }
 }
 
 // Paths of every length a request line may hold, and header values the library matches

@@ -94,11 +94,12 @@ inline std::string readAnswer(int fd, std::chrono::steady_clock::time_point unti
 }  // namespace detail
 
 // What a trickler sends a byte a second: its request line and headers, or the body of a
-// request whose headers it sent at once (100 kB, or a megabyte announced).
-enum class Trickle { Headers, Body, AnnouncedBody };
+// request whose headers it sent at once (100 kB, or a megabyte announced). A stalled one sends
+// the headers of a megabyte and 600,000 bytes of it at once, and then nothing.
+enum class Trickle { Headers, Body, AnnouncedBody, Stalled };
 
-// Connections that send a request one byte a second, opened again whenever the server
-// closes them.
+// Connections that send a request one byte a second (or stall), opened again whenever the
+// server closes them.
 class Tricklers {
 public:
     Tricklers(int port, std::size_t count, Trickle kind = Trickle::Headers)
@@ -108,7 +109,8 @@ public:
             std::size_t length = kind == Trickle::Body ? 100000 : 1024 * 1024;
             m_text = "PUT /ryx/v1/tracing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(length) +
                      "\r\n\r\n";
-            m_burst = m_text.size();
+            m_burst = m_text.size() + (kind == Trickle::Stalled ? 600000 : 0);
+            m_trickles = kind != Trickle::Stalled;
             m_text += std::string(length, ' ');
         } else {
             m_text = "GET /ryx/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
@@ -126,6 +128,8 @@ public:
     }
     // Connections made so far, the first ones included.
     std::size_t opened() const { return m_opened; }
+    // Connections that sent what they send at once, whole.
+    std::size_t burstsSent() const { return m_burstsSent; }
 
 private:
     void run()
@@ -139,11 +143,11 @@ private:
                 // What goes at once, as soon as the connection is made.
                 if (m_sent[i] < m_burst) {
                     ssize_t n = ::send(m_fds[i], text.data() + m_sent[i], m_burst - m_sent[i], MSG_NOSIGNAL);
-                    if (n > 0)
-                        m_sent[i] += static_cast<std::size_t>(n);
+                    if (n > 0 && (m_sent[i] += static_cast<std::size_t>(n)) == m_burst)
+                        ++m_burstsSent;
                 }
             }
-            if (std::chrono::steady_clock::now() >= nextByte) {
+            if (m_trickles && std::chrono::steady_clock::now() >= nextByte) {
                 nextByte += std::chrono::seconds(1);
                 for (std::size_t i = 0; i < m_fds.size(); ++i)
                     if (m_sent[i] >= m_burst &&
@@ -184,9 +188,10 @@ private:
     int m_port;
     std::string m_text;
     std::size_t m_burst = 0;
+    bool m_trickles = true;
     std::vector<int> m_fds;
     std::vector<std::size_t> m_sent;
-    std::atomic<std::size_t> m_opened{0};
+    std::atomic<std::size_t> m_opened{0}, m_burstsSent{0};
     std::atomic<bool> m_running{true};
     std::thread m_thread;
 };
