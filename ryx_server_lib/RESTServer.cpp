@@ -561,18 +561,28 @@ void RESTServer::handleRequest(const httplib::Request& request, httplib::Respons
     response.status = 200;
     response.reason = "OK";
     try {
-        const std::string& path = request.path;
+        // The path as sent, split before its segments are decoded: an encoded "/" belongs to its
+        // segment (a name may hold one) and never makes two of it.
+        const std::string path = request.target.substr(0, request.target.find('?'));
         if (path.size() > LongestPath)
             throw StatusCode::UriTooLong;
-        // A name cut at an encoded NUL would act on another name.
-        if (path.find('\0') != std::string::npos)
-            throw StatusCode::BadRequest;
-        // Beyond the deepest route no key can match: such a path is never split. Line ends
-        // never matched the listener's path pattern.
-        if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) > m_routeDepth + 1 ||
-            path.find_first_of("\r\n") != std::string::npos || path.compare(0, ApiPrefix.size(), ApiPrefix) != 0)
+        // Beyond the deepest route no key can match: such a path is never split.
+        if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) > m_routeDepth + 1)
             throw StatusCode::NotFound;
         auto pieces = splitString(path, "/");
+        bool nul = false, lineEnd = false;
+        for (auto& piece : pieces) {
+            if (piece.find('%') != std::string::npos)
+                piece = httplib::detail::decode_url(piece, false);
+            nul = nul || piece.find('\0') != std::string::npos;
+            lineEnd = lineEnd || piece.find_first_of("\r\n") != std::string::npos;
+        }
+        // A name cut at an encoded NUL would act on another name. Line ends never matched the
+        // listener's path pattern.
+        if (nul)
+            throw StatusCode::BadRequest;
+        if (lineEnd || pieces.size() < 4 || !pieces[0].empty() || pieces[1] != "ryx" || pieces[2] != "v1")
+            throw StatusCode::NotFound;
         std::vector<std::string> key(std::make_move_iterator(pieces.begin() + 2), std::make_move_iterator(pieces.end()));
         key[0] = method;
         routes.execute(this, request, response, key, 0);

@@ -28,7 +28,7 @@ std::string scenario(const Sandbox& box, const std::string& extra = "")
       "dpduVersions": [{"version": "1.1", "kind": 2}, {"version": "2.0", "kind": 1}],
       "projects": [{"name": "P1", "vehicleInformations": [{"name": "VI1", "otx": ["JobA", "JobB"]},
                                                           {"name": "VI2", "otx": ["JobA"]}]},
-                   {"name": "Empty"},
+                   {"name": "Empty"}, {"name": "A/B", "vehicleInformations": [{"name": "VI1", "otx": ["Slash"]}]},
                    {"name": "Pr\u00fcf", "vehicleInformations": [{"name": "V\u00e9", "otx": ["\u00c4"]}]}])" +
            extra + "}";
 }
@@ -125,6 +125,10 @@ TEST_F(RestApi, EachRouteAnswersWithItsStatusAndJsonAndOtherPathsAndMethodsWith4
         {"GET", "/ryx/v1/projects/Pr%C3%BCf/otx", "", 200,
          "{\"otx\":[{\"name\":\"\xC3\x84\",\"vehicleInformation\":\"V\xC3\xA9\"}]}", J},
         {"GET", "/ryx/v1/projects/ABC/otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: ABC"})", J},
+        // An encoded "/" belongs to its segment: a name may hold one, and it never splits a path.
+        {"GET", "/ryx/v1/projects/A%2FB/otx", "", 200, R"({"otx":[{"name":"Slash","vehicleInformation":"VI1"}]})", J},
+        {"GET", "/ryx/v1/projects/P1%2Fotx", "", 404, "", ""},
+        {"GET", "/ryx%2Fv1/health", "", 404, "", ""},
         {"GET", "/ryx/v1/projects//otx", "", 500, R"({"errorCode":"10","errorMessage":"Project not found: "})", J},
         {"GET", "/ryx/v1/projects/" + std::string(300, 'n') + "/otx", "", 500,
          R"({"errorCode":"10","errorMessage":"Project not found: )" + std::string(256, 'n') + R"(..."})", J},
