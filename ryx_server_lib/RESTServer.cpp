@@ -20,8 +20,10 @@
 #include <condition_variable>
 #include <list>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <strings.h>
 
 namespace httplib::detail {
 const char* status_message(int status);  // exported by the library, not declared in its header
@@ -226,19 +228,60 @@ std::size_t nestedEnd(const std::string& body, std::size_t i)
     return body.size();
 }
 
-// A JSON string (quotes and escapes included) with its user information masked as the
-// console masks it; a string whose escapes spell an address is shown decoded.
+bool wordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool token68Char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~+/=", c); }
+
+// Credentials told by their form, whatever key holds them: the token after an authentication
+// scheme ("Bearer abc", "Basic dXNlcg=="), and the value after a name that names a secret and
+// "=" ("password=x", "Pwd=x;" of a connection string).
+std::string maskCredentialForms(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (!wordChar(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && wordChar(text[end]))
+            ++end;
+        std::string word = text.substr(i, end - i);
+        out += word;
+        i = end;
+        std::size_t token = text.find_first_not_of(" \t", i);
+        if ((strcasecmp(word.c_str(), "Bearer") == 0 || strcasecmp(word.c_str(), "Basic") == 0) && token > i &&
+            token < text.size() && token68Char(text[token])) {
+            out.append(text, i, token - i);
+            for (i = token; i < text.size() && token68Char(text[i]);)
+                ++i;
+            out += "***";
+        } else if (i < text.size() && text[i] == '=' && secretName(word)) {
+            std::size_t valueEnd = std::min(text.find_first_of(" \t\r\n;&,\"'", i + 1), text.size());
+            out += valueEnd > i + 1 ? "=***" : "=";
+            i = valueEnd;
+        }
+    }
+    return out;
+}
+
+// A text's user information and credentials masked.
+std::string maskedText(const std::string& text)
+{
+    return maskCredentialForms(text.find('@') == std::string::npos ? text : ryx::maskUserInfo(text));
+}
+
+// A JSON string (quotes and escapes included) with its user information and credentials
+// masked as the console masks them; a string whose escapes spell one is shown decoded.
 std::string maskedString(const std::string& token)
 {
-    if (token.find_first_of("@\\") == std::string::npos)
-        return token;
     if (token.find('\\') == std::string::npos)
-        return ryx::maskUserInfo(token);
+        return maskedText(token);
     picojson::value decoded;
     if (!Bramkit::parseJson(decoded, token).empty() || !decoded.is<std::string>())
-        return ryx::maskUserInfo(token);  // cut off: masked as text
+        return maskedText(token);  // cut off: masked as text
     const std::string& text = decoded.get<std::string>();
-    std::string masked = ryx::maskUserInfo(text);
+    std::string masked = maskedText(text);
     return masked == text ? token : picojson::value(masked).serialize();
 }
 
@@ -294,7 +337,8 @@ std::string maskJsonSecrets(const std::string& body)
 }
 
 // A form body (name=value&...): the value of a name that names a secret becomes "***", the
-// others lose their user information; a piece without "=" is masked as JSON text would be.
+// others lose their user information and credentials; a piece without "=" is masked as JSON
+// text would be.
 std::string maskFormSecrets(const std::string& body)
 {
     std::string out;
@@ -304,11 +348,11 @@ std::string maskFormSecrets(const std::string& body)
         out += i ? "&" : "";
         std::size_t eq = pair.find('=');
         if (eq == std::string::npos) {
-            out += maskJsonSecrets(pair);
+            out += maskCredentialForms(maskJsonSecrets(pair));
             continue;
         }
         std::string value = httplib::detail::decode_url(pair.substr(eq + 1), true);
-        std::string masked = ryx::maskUserInfo(value);
+        std::string masked = maskedText(value);
         if (secretName(httplib::detail::decode_url(pair.substr(0, eq), true)))
             out += pair.substr(0, eq + 1) + "***";
         else

@@ -149,7 +149,8 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
                         R"({"tracing": true, "password": "hunter2", "apiKey": 1234, "Token": "t0ken", "user": "ann",)"
                         R"( "pass\u0077ord": "hunter3", "pwd": "hunter4", "pin": 9876, "passphrase": "hunter5",)"
                         R"( "secret": {"inner": "hunter6"}, "tokens": ["hunter7"], "pw": "hunter8",)"
-                        R"( "sessionId": "hunter9", "Cookie": "hunter10", "bearer": "hunter11", "otp": 3456})",
+                        R"( "sessionId": "hunter9", "Cookie": "hunter10", "bearer": "hunter11", "otp": 3456,)"
+                        R"( "header": "Bearer hunter17", "h": "Basic hunter18", "conn": "host=db;password=hunter19"})",
                         "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
@@ -181,7 +182,7 @@ TEST(Secrets, AddressesAndTracedBodiesAreMasked)
     for (const char* secret : {"tok3n", "hunter2", "1234", "t0ken", "s3rv1ce", "hunter3", "hunter4", "s/3?r#v",
                                "schemel3ss", "9876", "hunter5", "hunter6", "hunter7", "hunter8", "hunter9", "hunter10",
                                "hunter11", "3456", "hunter12", "hunter13", "hunter14", "hunter15",
-                               "hunter16"})
+                               "hunter16", "hunter17", "hunter18", "hunter19"})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
 }
 

@@ -141,6 +141,14 @@ TEST(Secrets, UserInformationAndSecretValuesAreMaskedAndNothingElse)
         {R"({"url":"wss://svc:S@h","x":"a@b c"})", R"({"url":"wss://svc:***@h","x":"***@b c"})"},
         {R"({"url":"wss:\/\/svc:S\u0040h"})", R"({"url":"wss:\/\/svc:***@h"})"},
         {"url=wss%3A%2F%2Fsvc%3AS%40h&x=1", "url=wss://svc:***@h&x=1"},
+        // Credentials told by their form, under any key.
+        {R"({"h":"Bearer abc.d-1","h2":"basic dXNlcjpw==","n":"basically so","b":"Bearer"})",
+         R"({"h":"Bearer ***","h2":"basic ***","n":"basically so","b":"Bearer"})"},
+        {R"({"conn":"host=db;Password=p;user=x","cmd":"login --pwd=q now","m":"a=b","e":"token="})",
+         R"({"conn":"host=db;Password=***;user=x","cmd":"login --pwd=*** now","m":"a=b","e":"token="})"},
+        {R"({"h":"Bearer\u0020abc"})", R"({"h":"Bearer ***"})"},
+        {"note=Bearer%20abc&x=password%3Dy&y=1", "note=Bearer ***&x=password=***&y=1"},
+        {"Bearer abc", "Bearer ***"},
     };
     for (const auto& [in, out] : bodies)
         EXPECT_EQ(maskSecrets(in), out) << in;
