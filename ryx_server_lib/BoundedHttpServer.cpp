@@ -17,6 +17,7 @@
 #include <cstring>
 #include <strings.h>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <malloc.h>
 #include <memory>
@@ -112,36 +113,26 @@ struct BodyRoom {
     };
     bool someoneWaits() const { return waiting > 0; }
 
-    // A body's first room. False when `n` bytes found no room within `wait`, or `stopping`
-    // came first. Bodies that have begun and wait for more go first.
-    bool take(std::size_t n, milliseconds wait, const std::function<bool()>& stopping)
+    // A place in the queue behind the bodies whose requests began no later.
+    std::list<Clock::time_point>::iterator joinByAge(Clock::time_point begun)
     {
-        std::unique_lock lock(mutex);
-        Waiter waiter(*this);
-        auto until = Clock::now() + wait;
-        while (held + n > limit || !growers.empty()) {
-            if (stopping() || Clock::now() >= until)
-                return false;
-            waiter.waits();
-            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
-        }
-        held += n;
-        return true;
+        auto at = queue.end();
+        while (at != queue.begin() && *std::prev(at) > begun)
+            --at;
+        return queue.insert(at, begun);
     }
 
-    // `n` more bytes for a body that holds `holding`: they wait in the order they asked. When
-    // all that is held belongs to bodies waiting so, none of it would ever come back: the first
-    // in line then takes its room beyond the limit, so that bodies growing together never wait
-    // on each other's room for good.
-    bool grow(std::size_t n, std::size_t holding, milliseconds wait, const std::function<bool()>& stopping)
+    // A body's first room. False when `n` bytes found no room within `wait`, or `stopping`
+    // came first. Bodies wait for room in the order their requests began (`begun`): one that
+    // began later, as a body sent again after it was ended does, waits behind the others.
+    bool take(std::size_t n, Clock::time_point begun, milliseconds wait, const std::function<bool()>& stopping)
     {
         std::unique_lock lock(mutex);
-        auto place = growers.insert(growers.end(), 0);
-        heldByGrowers += holding;
+        auto place = joinByAge(begun);
         Waiter waiter(*this);
         auto until = Clock::now() + wait;
         bool got = true;
-        while (growers.begin() != place || (held + n > limit && held > heldByGrowers)) {
+        while (queue.begin() != place || held + n > limit) {
             if (stopping() || Clock::now() >= until) {
                 got = false;
                 break;
@@ -149,7 +140,38 @@ struct BodyRoom {
             waiter.waits();
             freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
         }
-        growers.erase(place);
+        queue.erase(place);
+        if (got)
+            held += n;
+        lock.unlock();
+        freed.notify_all();  // the next in line may go
+        return got;
+    }
+
+    // `n` more bytes for a body that holds `holding`, in the same order. When all that is held
+    // belongs to bodies waiting for more, none of it would ever come back: the first of them
+    // then takes its room beyond the limit, so that bodies growing together never wait on each
+    // other's room for good.
+    bool grow(std::size_t n, std::size_t holding, Clock::time_point begun, milliseconds wait,
+              const std::function<bool()>& stopping)
+    {
+        std::unique_lock lock(mutex);
+        auto place = joinByAge(begun);
+        auto grower = growers.insert(growers.end(), 0);
+        heldByGrowers += holding;
+        Waiter waiter(*this);
+        auto until = Clock::now() + wait;
+        bool got = true;
+        while ((queue.begin() != place || held + n > limit) && (growers.begin() != grower || held > heldByGrowers)) {
+            if (stopping() || Clock::now() >= until) {
+                got = false;
+                break;
+            }
+            waiter.waits();
+            freed.wait_for(lock, std::min<Clock::duration>(StopSlice, until - Clock::now()));
+        }
+        queue.erase(place);
+        growers.erase(grower);
         heldByGrowers -= holding;
         if (got)
             held += n;
@@ -216,6 +238,7 @@ struct BodyRoom {
     std::size_t freedSinceTrim = 0;
     std::list<char> builders;  // waiting for room to build, in order
     std::size_t building = 0;
+    std::list<Clock::time_point> queue;  // when the requests of the bodies waiting for room began
     std::list<char> growers;  // bodies waiting for more room, in order
     std::size_t heldByGrowers = 0;
     std::atomic<std::size_t> waiting{0};  // bodies and builders waiting for room
@@ -478,8 +501,8 @@ public:
         m_body = nullptr;
         m_bodyLength = 0;
         m_headerBytes = m_bodyBytes = 0;
-        m_lastBytes = Clock::now();
-        m_deadline = m_lastBytes + m_bounds.requestDeadline;
+        m_begun = m_lastBytes = Clock::now();
+        m_deadline = m_begun + m_bounds.requestDeadline;
     }
     void headersComplete() { m_inHeaders = false; }
     // The body comes in chunks: their framing is read strictly as it passes.
@@ -531,8 +554,8 @@ public:
             return true;
         auto begun = Clock::now();
         auto stop = [this] { return stopping(); };
-        bool got = m_bodyHeld == 0 ? m_bodies.take(n, BodyRoomWait, stop)
-                                   : m_bodies.grow(n, m_bodyHeld, BodyGrowWait, stop);
+        bool got = m_bodyHeld == 0 ? m_bodies.take(n, m_begun, BodyRoomWait, stop)
+                                   : m_bodies.grow(n, m_bodyHeld, m_begun, BodyGrowWait, stop);
         m_deadline += Clock::now() - begun;
         m_lastBytes += Clock::now() - begun;  // nor against its silence
         if (!got)
@@ -1007,6 +1030,7 @@ private:
     std::uint64_t m_chunkLeft = 0;
     bool m_trailerField = false;
     Clock::time_point m_deadline{};
+    Clock::time_point m_begun{};
     Clock::time_point m_lastBytes{};  // when the request's last bytes came
     Clock::time_point m_waitingSince;
 };

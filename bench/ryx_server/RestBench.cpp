@@ -10,8 +10,9 @@
 // unanswered. Then the time of the path check for names of many short parts, paths of every
 // length on small thread stacks, the peak memory under 400 clients sending long paths, and 200
 // clients sending update lists of 232 kB (with the 503s), PUTs of tracing and of such lists
-// beside 80 and 130 stalled bodies of 600 kB (with the 503s), and last, button changes over REST
-// against a diagnostic client's CANCEL.
+// beside 80 and 130 stalled bodies of 600 kB (with the 503s), once from 200 clients whose
+// lists alone fill the room, and last, button changes over REST against a diagnostic client's
+// CANCEL.
 //   ryx_server_bench [requests per client, default 5000] [rounds, default 3] [clients, default 16]
 #include "tests/ryx_server_lib/HostileClients.h"
 
@@ -467,7 +468,9 @@ void updateLists(int port, pid_t pid, int clients, int perClient)
 
 // `stalled` connections that each send 600,000 B of a PUT of a megabyte and then nothing
 // (opened again when the server ends them), beside keep-alive clients that PUT tracing and
-// update lists of 232 kB: what the ordinary clients got.
+// update lists of 232 kB: what the ordinary clients got. With 200 list clients their bodies
+// and lists alone hold more than all requests may hold together, and some wait longer than a
+// body may for its first room.
 void stalledBesidePuts(int stalled, int clients, int perClient)
 {
     server(nullptr, [&](int port, pid_t, Result&) {
@@ -490,9 +493,10 @@ void stalledBesidePuts(int stalled, int clients, int perClient)
         small.join();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();
         std::printf("PUT beside %d stalled bodies of 600 kB (%zu connections made): tracing from %d keep-alive clients "
-                    "x %d: %s; update lists of %zu kB from %d keep-alive clients x %d: %s (bar: no 503); %.0f ms\n",
+                    "x %d: %s; update lists of %zu kB from %d keep-alive clients x %d: %s%s; %.0f ms\n",
                     stalled, slow.opened(), clients / 10 + 1, perClient * 10, statusCounts(tracing).c_str(),
-                    list.size() / 1000, clients, perClient, statusCounts(lists).c_str(), ms);
+                    list.size() / 1000, clients, perClient, statusCounts(lists).c_str(),
+                    clients <= 20 ? " (bar: no 503)" : "", ms);
     });
 }
 
@@ -600,9 +604,11 @@ int main(int argc, char** argv)
     manyParts(2047);
     manyParts(16000);
     pathsAndLists(small);
-    stalledBesidePuts(small ? 10 : 80, small ? 4 : 200, small ? 1 : 2);
-    if (!small)
-        stalledBesidePuts(130, 200, 2);
+    stalledBesidePuts(small ? 10 : 80, small ? 4 : 20, small ? 1 : 5);
+    if (!small) {
+        stalledBesidePuts(130, 20, 5);
+        stalledBesidePuts(80, 200, 2);
+    }
     buttonChangesAgainstCancel(small ? std::chrono::milliseconds(500) : std::chrono::seconds(5));
     return (b.errors || s.errors) ? 1 : 0;
 }
