@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/orvadb/check/typing.h"
 #include "platform/orvadb/internal.h"
@@ -340,15 +341,26 @@ void giveFreeKey(ODBObject* row, const ODBObject* table) {
     const MemberMeta* key = row->getClassMeta()->member("Key");
     const MemberMeta* rows = table->getClassMeta()->member("TableRows");
     if (!key || !rows || (hasValue(row, key) && !textOf(row, key).empty())) return;
-    std::set<std::u16string> taken;
-    for (uint32_t i = 0, n = getItemCount(table, rows); i < n; ++i)
-        if (const ODBObject* other = getItem(table, rows, i); other && other != row && hasValue(other, key))
-            taken.emplace(textOf(other, key));
-    for (uint64_t n = 1;; ++n)
-        if (std::u16string text = fromUtf8(std::to_string(n)); !taken.count(text)) {
-            setText(row, key, text);
-            return;
+    // Of n rows at most n hold a number from 1 to n, so one of 1 to n + 1 is free. Only those
+    // numbers are marked, in place, as a table of many rows gets one row after another.
+    const uint32_t n = getItemCount(table, rows);
+    std::vector<bool> taken(size_t(n) + 2, false);
+    for (uint32_t i = 0; i < n; ++i) {
+        const ODBObject* other = getItem(table, rows, i);
+        if (!other || other == row || !hasValue(other, key)) continue;
+        const std::u16string_view text = textOf(other, key);
+        if (text.empty() || text.size() > 10 || text[0] == u'0') continue;
+        uint64_t v = 0;
+        bool digits = true;
+        for (char16_t ch : text) {
+            if (ch < u'0' || ch > u'9') { digits = false; break; }
+            v = v * 10 + uint64_t(ch - u'0');
         }
+        if (digits && v <= n + 1) taken[size_t(v)] = true;
+    }
+    size_t free = 1;
+    while (taken[free]) ++free;
+    setText(row, key, fromUtf8(std::to_string(free)));
 }
 
 void giveRequiredMembers(ODBObject* o) {
