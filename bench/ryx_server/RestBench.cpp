@@ -471,9 +471,9 @@ void updateLists(int port, pid_t pid, int clients, int perClient)
 // update lists of 232 kB: what the ordinary clients got. With 200 list clients their bodies
 // and lists alone hold more than all requests may hold together, and some wait longer than a
 // body may for its first room.
-void stalledBesidePuts(int stalled, int clients, int perClient)
+void stalledBesidePuts(int port, int stalled, int clients, int perClient)
 {
-    server(nullptr, [&](int port, pid_t, Result&) {
+    {
         ryxtest::Tricklers slow(port, static_cast<std::size_t>(stalled), ryxtest::Trickle::Stalled);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(stalled), 90);
@@ -497,31 +497,14 @@ void stalledBesidePuts(int stalled, int clients, int perClient)
                     stalled, slow.opened(), clients / 10 + 1, perClient * 10, statusCounts(tracing).c_str(),
                     list.size() / 1000, clients, perClient, statusCounts(lists).c_str(),
                     clients <= 20 ? " (bar: no 503)" : "", ms);
-    });
-}
-
-// Each on a fresh server, whose peak memory is its own; the smoke run only shows the rows work,
-// all on the one server of small stacks.
-void pathsAndLists(bool small)
-{
-    if (small) {
-        server(nullptr, [](int port, pid_t pid, Result&) {
-            pathsOnSmallStacks(port, pid);
-            longPaths(port, pid, 10, 1);
-            updateLists(port, pid, 4, 1);
-        }, 256);
-        return;
     }
-    server(nullptr, [](int port, pid_t pid, Result&) { pathsOnSmallStacks(port, pid); }, 256);
-    server(nullptr, [](int port, pid_t pid, Result&) { longPaths(port, pid, 400, 10); });
-    server(nullptr, [](int port, pid_t pid, Result&) { updateLists(port, pid, 200, 5); });
 }
 
 // F1's script changed over REST in a loop beside a diagnostic client's CANCEL in a loop, for
 // `length`, both watches running: how many changes were answered, and whether the server is up.
-void buttonChangesAgainstCancel(std::chrono::milliseconds length)
+void buttonChangesAgainstCancel(int port, pid_t pid, std::chrono::milliseconds length)
 {
-    server(nullptr, [&](int port, pid_t pid, Result&) {
+    {
         auto dir = serverDir();
         std::filesystem::create_directories(dir / "RyxServerScripts");
         std::ofstream(dir / "RyxServerScripts" / "long.json") << R"({"type": 400, "resultLight": true, "actions": [
@@ -547,6 +530,31 @@ void buttonChangesAgainstCancel(std::chrono::milliseconds length)
         std::printf("PUT scripts/F1 beside diagnostic CANCEL for %.1f s: %d changes answered 200 (%.0f/s), %d failed, "
                     "%d CANCEL answered HANDLED; server %s after (bar: up, none failed)\n",
                     seconds, run.changed, run.changed / seconds, run.failed, cancelled, up ? "up" : "down");
+    }
+}
+
+// Each on a fresh server, whose peak memory is its own; the smoke run only shows the rows work,
+// all on the one server of small stacks.
+void pathsListsAndStalls(bool small)
+{
+    if (small) {
+        server(nullptr, [](int port, pid_t pid, Result&) {
+            pathsOnSmallStacks(port, pid);
+            longPaths(port, pid, 10, 1);
+            updateLists(port, pid, 4, 1);
+            stalledBesidePuts(port, 10, 4, 1);
+            buttonChangesAgainstCancel(port, pid, std::chrono::milliseconds(300));
+        }, 256);
+        return;
+    }
+    server(nullptr, [](int port, pid_t pid, Result&) { pathsOnSmallStacks(port, pid); }, 256);
+    server(nullptr, [](int port, pid_t pid, Result&) { longPaths(port, pid, 400, 10); });
+    server(nullptr, [](int port, pid_t pid, Result&) { updateLists(port, pid, 200, 5); });
+    server(nullptr, [](int port, pid_t, Result&) { stalledBesidePuts(port, 80, 20, 5); });
+    server(nullptr, [](int port, pid_t, Result&) { stalledBesidePuts(port, 130, 20, 5); });
+    server(nullptr, [](int port, pid_t, Result&) { stalledBesidePuts(port, 80, 200, 2); });
+    server(nullptr, [](int port, pid_t pid, Result&) {
+        buttonChangesAgainstCancel(port, pid, std::chrono::seconds(5));
     });
 }
 
@@ -603,12 +611,6 @@ int main(int argc, char** argv)
     // Within the name limits, and far beyond them.
     manyParts(2047);
     manyParts(16000);
-    pathsAndLists(small);
-    stalledBesidePuts(small ? 10 : 80, small ? 4 : 20, small ? 1 : 5);
-    if (!small) {
-        stalledBesidePuts(130, 20, 5);
-        stalledBesidePuts(80, 200, 2);
-    }
-    buttonChangesAgainstCancel(small ? std::chrono::milliseconds(500) : std::chrono::seconds(5));
+    pathsListsAndStalls(small);
     return (b.errors || s.errors) ? 1 : 0;
 }
