@@ -2,6 +2,7 @@
 
 #include "platform/orvadb/internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -60,6 +61,13 @@ bool holdsNumber(int t, double v) {
     case eOmxDataType_AFloat32: return std::fabs(v) <= std::numeric_limits<float>::max();
     default: return true;
     }
+}
+
+bool isValidShortName(std::u16string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    return std::all_of(name.begin(), name.end(), [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
 }
 
 bool readsAsType(std::u16string_view text, int t) {

@@ -28,6 +28,8 @@ bool holdsNumber(int dataType, double value);
 // Whether the text is a value of the type: a number it holds, hexadecimal byte pairs for
 // A_BYTEFIELD, any text for the strings (and for no type).
 bool readsAsType(std::u16string_view text, int dataType);
+// Whether the text is a SHORT-NAME as the check takes one: 1 to 128 letters, digits and "_".
+bool isValidShortName(std::u16string_view name);
 // The bits of a coded type that hold every value alike: the BIT-LENGTH of a STANDARD-LENGTH-TYPE
 // of an integer type; 0 for the others (their length varies or their type has no such bound).
 uint32_t fixedCodedBits(const OmxDiagCodedType* coded);

@@ -5,6 +5,7 @@
 #include "platform/orvadb/omx.h"
 #include "platform/orvadb/orvadb.h"
 #include "platform/orvadb/value_types.h"
+#include "platform/pavlet/jqvvalue.h"
 
 #include <string>
 
@@ -136,12 +137,35 @@ bool CPellacorWizard::writePage() {
     return changed;
 }
 
+bool CPellacorWizard::shortNameOnPageValid() {
+    CWnd* field = GetDlgItem(IDC_PELLACOR_SHORTNAME);
+    if (!field) return true;
+    CString name;
+    field->GetWindowText(name);
+    if (orvadb::isValidShortName(std::u16string_view(name.GetString()))) return true;
+    // The words of the other name fields: their OK refuses an empty name, their typing any other character.
+    CString message = u"ShortName must not be empty!";
+    if (!name.IsEmpty())
+        message = name.GetLength() > 128 ? CString(u"A short name holds at most 128 characters.")
+                                         : CJQVValueText(e_JQVShortname).GetKeyErrorText();
+    AfxMessageBox(message, MB_OK);
+    // The box took the focus away; the author goes on typing the name.
+    SetActiveWindow();
+    field->SetFocus();
+    return false;
+}
+
+bool CPellacorWizard::pageAccepted() {
+    const bool named = m_element && m_element->isA(3);
+    return (!named || shortNameOnPageValid()) && pageValid();
+}
+
 void CPellacorWizard::OnNext() {
-    if (pageValid()) applyPage();
+    if (pageAccepted()) applyPage();
 }
 
 void CPellacorWizard::OnFinish() {
-    if (!pageValid()) return;
+    if (!pageAccepted()) return;
     applyPage();
     EndDialog(ID_WIZFINISH);
 }
@@ -331,7 +355,7 @@ CPellacorEditor::CPellacorEditor(LPCTSTR title, ODBObject* layer, ODBObject* ele
     : CPellacorWizard(IDD_PELLACOR_EDITOR, title, layer, element, parent) {}
 
 void CPellacorEditor::OnOK() {
-    if (!pageValid()) return;
+    if (!pageAccepted()) return;
     applyPage();
     EndDialog(IDOK);
 }
@@ -400,6 +424,8 @@ BOOL CDiagnosticDataDialog::OnInitDialog() {
 }
 
 void CDiagnosticDataDialog::OnOK() {
+    // Every row gets the name: one the check refuses is said here.
+    if (!shortNameOnPageValid()) return;
     CString shortName, key;
     GetDlgItemText(IDC_PELLACOR_SHORTNAME, shortName);
     GetDlgItemText(IDC_PELLACOR_LONGNAME, key);

@@ -64,6 +64,9 @@ protected:
     virtual bool writePage();
     // False, after telling the author why, when what the page holds cannot be written.
     virtual bool pageValid() { return true; }
+    // False, after telling the author why as the naming panel does, when the short name field
+    // holds a name the check refuses; the field then has the focus.
+    bool shortNameOnPageValid();
     // The element the page edits, when the wizard makes it itself.
     void setElement(ODBObject* element);
     // One committed step of the wizard.
@@ -72,6 +75,8 @@ protected:
     afx_msg void OnNext();
     afx_msg void OnFinish();
     DECLARE_MESSAGE_MAP()
+    // The page's short name (where it names its element) and what else it holds may be written.
+    bool pageAccepted();
 
 private:
     CString m_title;

@@ -841,5 +841,111 @@ TEST_F(WhatNewMakes, EveryRoadLeavesWhatF7Expects) {
     }
 }
 
+
+// A wizard's or editor's Finish (or Next, or OK) refuses a short name F7 would refuse, says why as the
+// naming panel does and keeps the page open with the focus on the name; the name typed then is taken.
+TEST_F(WhatNewMakes, AWizardRefusesAtFinishAShortNameTheCheckRefuses) {
+    const std::u16string tooLong(129, u'a');
+    struct Refused {
+        std::u16string name;
+        const char16_t* said;
+    };
+    const std::vector<Refused> refused = {
+        {u"", u"ShortName must not be empty!"},
+        {u"Copy of RD_Source", u"A short name holds only letters (A to Z), digits and \"_\"."},
+        {u"Gr\u00fc\u00dfe", u"A short name holds only letters (A to Z), digits and \"_\"."},
+        {tooLong, u"A short name holds at most 128 characters."},
+    };
+    // Each road opens its wizard with the script already waiting for it.
+    auto expertCommand = [this](UINT id) {
+        return [this, id] {
+            at(base.object());
+            command(evFrame(), id);
+            pump();
+        };
+    };
+    auto ecuNewCommand = [this](const char* path, std::function<void(CEcuViewChildFrame*)> before = {}) {
+        return [this, path, before] {
+            inEcuView([&](CEcuViewChildFrame* f) {
+                if (before) before(f);
+                if (!selectEcuItem(f, path)) return;
+                f->SendMessage(WM_COMMAND, MAKEWPARAM(kelmot::ev::ID_NEW_DATA, 0), 0);
+                pump();
+            });
+        };
+    };
+    struct Road {
+        const char* name;
+        DbObjectClass cls;
+        UINT templateId, finish;
+        std::function<void()> prepare, open;
+    } roads[] = {
+        {"Expert-View: Service Wizard", 14, IDD_PELLACOR_WIZARD, ID_WIZFINISH, {}, expertCommand(ID_NEW_SERVICE)},
+        {"Expert-View: Service Wizard, Next", 14, IDD_PELLACOR_WIZARD, ID_WIZNEXT, {}, expertCommand(ID_NEW_SERVICE)},
+        {"Expert-View: Service Wizard on a copy", 14, IDD_PELLACOR_WIZARD, ID_WIZFINISH,
+         [this] { wizard(base.object(), ID_NEW_SERVICE, u"RD_Source"); }, expertCommand(ID_COPY_SERVICE)},
+        {"Expert-View: Dop Wizard", 44, IDD_PELLACOR_WIZARD, ID_WIZFINISH, {}, expertCommand(ID_NEW_DOP_LINEAR)},
+        {"Expert-View: Variant Wizard", 47, IDD_PELLACOR_WIZARD, ID_WIZFINISH, {}, expertCommand(ID_INSERT_BASE_VARIANT)},
+        {"ECU-View: the Service Wizard on <unassigned>", 14, IDD_PELLACOR_WIZARD, ID_WIZFINISH, {},
+         ecuNewCommand("BV (SN!)<::>Functional Units<::><unassigned>")},
+        {"ECU-View: the Variant Wizard on Variants", 49, IDD_PELLACOR_WIZARD, ID_WIZFINISH, {}, ecuNewCommand("Variants")},
+        {"ECU-View: the DTC editor on a DTC-DOP", 100, IDD_PELLACOR_EDITOR, IDOK,
+         [this] {
+             inEcuView([](CEcuViewChildFrame* f) {
+                 ecuNewOn(f, "BV (SN!)<::>Error Memory<::>Sets of DTCs", {{IDD_PELLACOR_WIZARD, finishNamed(u"DTCS_Ecu")}});
+             });
+         },
+         [this] {
+             inEcuView([this](CEcuViewChildFrame* f) {
+                 if (!selectEcuItemOf(f, inserted.lastOf(21).get())) return;
+                 f->SendMessage(WM_COMMAND, MAKEWPARAM(kelmot::ev::ID_NEW_DATA, 0), 0);
+                 pump();
+             });
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        db()->commit(true);
+        const uint32_t before = db()->getUndoCount();
+        inserted.objects.clear();
+        if (road.prepare) road.prepare();
+        {
+            PromptScript script;
+            script.dialog(road.templateId, [&](CDialog& d) {
+                CWnd* field = d.GetDlgItem(IDC_PELLACOR_SHORTNAME);
+                if (!field) return IDCANCEL;
+                for (const Refused& r : refused) {
+                    SCOPED_TRACE(orvadb::toUtf8(r.name));
+                    d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, r.name.c_str());
+                    d.SendMessage(WM_COMMAND, road.finish, 0);
+                    EXPECT_TRUE(d.IsWindowVisible()) << "the wizard stays for a name";
+                    EXPECT_EQ(CWnd::GetFocus(), field) << "the name field has the focus";
+                    for (const ODBObjectPtr& o : inserted.objects)
+                        if (auto* named = omxCast<OmxNamedObject>(o.get()))
+                            EXPECT_NE(named->getShortName(), MString(r.name)) << "the refused name was written";
+                }
+                d.SetDlgItemText(IDC_PELLACOR_SHORTNAME, u"Taken_1");
+                if (road.finish == ID_WIZNEXT) {
+                    d.SendMessage(WM_COMMAND, ID_WIZNEXT, 0);
+                    d.SendMessage(WM_COMMAND, ID_WIZFINISH, 0);
+                    return static_cast<int>(ID_WIZFINISH);
+                }
+                d.SendMessage(WM_COMMAND, road.finish, 0);
+                return static_cast<int>(road.finish);
+            });
+            for (const Refused& r : refused) script.messageBox(r.said, IDOK);
+            road.open();
+            EXPECT_EQ(script.remaining(), 0u);
+        }
+        db()->commit(true);
+        pump();
+        auto* made = omxCast<OmxNamedObject>(inserted.lastOf(road.cls).get());
+        ASSERT_TRUE(made) << "nothing of class " << road.cls << " was made";
+        EXPECT_EQ(orvadb::toUtf8(made->getShortName()), "Taken_1");
+        while (db()->getUndoCount() > before) doc->OnEditUndo();
+        pump();
+    }
+}
+
 }  // namespace
 }  // namespace whatnewmakes

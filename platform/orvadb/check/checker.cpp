@@ -380,14 +380,6 @@ private:
         return getEnumStringByValue(static_cast<eOmxDataType>(dataType));
     }
 
-    static bool isValidShortName(std::u16string_view name) {
-        if (name.size() > 128) return false;
-        for (char16_t c : name)
-            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'))
-                return false;
-        return true;
-    }
-
     void typingFindings(const std::vector<TypingFault>& faults) {
         for (const TypingFault& f : faults) {
             const RuleIndex rule = f.rule == TypingFault::TexttablePhysical ? kTexttablePhysicalType
