@@ -11,6 +11,7 @@
 #include "hub/ItemInfo.h"
 #include "navigators/ElementImages.h"
 #include "panels/AudienceDialog.h"
+#include "panels/FunctClassTreeKeys.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
@@ -21,6 +22,7 @@ IMPLEMENT_DYNAMIC(CTableRowPropsDialog, CSubDialog)
 
 BEGIN_MESSAGE_MAP(CTableRowPropsDialog, CSubDialog)
     ON_NOTIFY(TCN_SELCHANGE, IDC_ROW_TABS, OnSelchangeTab)
+    ON_NOTIFY(TVN_KEYDOWN, IDC_ROW_FUNCT_CLASSES, OnKeydownTree)
 END_MESSAGE_MAP()
 
 namespace tablerowpanel {
@@ -179,6 +181,27 @@ void CTableRowPropsDialog::showTabPage() {
 void CTableRowPropsDialog::OnSelchangeTab(NMHDR*, LRESULT* result) {
     showTabPage();
     if (result) *result = 0;
+}
+
+void CTableRowPropsDialog::OnKeydownTree(NMHDR* header, LRESULT* result) {
+    if (isDeleteKeyDown(header)) onDeleteCommand();
+    if (result) *result = 0;
+}
+
+BOOL CTableRowPropsDialog::PreTranslateMessage(MSG* msg) {
+    if (isEnterIn(msg, m_tree)) {
+        HTREEITEM item = m_tree.GetSelectedItem();
+        auto unresolved = item ? m_unresolved.find(item) : m_unresolved.end();
+        if (unresolved != m_unresolved.end()) {
+            if (writable()) {
+                const ODBReferencePtr holder = unresolved->second;
+                if (chooseFunctClassAgain(m_row.object(), holder.get(), m_manager)) commitStep();
+                fillFunctClassTree();
+            }
+            return TRUE;
+        }
+    }
+    return CSubDialog::PreTranslateMessage(msg);
 }
 
 void CTableRowPropsDialog::hideControls() {

@@ -48,6 +48,11 @@ public:
 
 protected:
     afx_msg void OnSelchangeTab(NMHDR* header, LRESULT* result);
+    // Del deletes the selected entry, as a reference list's rows do.
+    afx_msg void OnKeydownTree(NMHDR* header, LRESULT* result);
+    // Enter on a functional class that resolves to nothing chooses it again, before the dialog
+    // takes the key for its default button.
+    BOOL PreTranslateMessage(MSG* msg) override;
     DECLARE_MESSAGE_MAP()
 
 private:

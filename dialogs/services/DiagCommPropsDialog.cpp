@@ -13,6 +13,7 @@
 #include "hub/ItemInfo.h"
 #include "navigators/ElementImages.h"
 #include "panels/ElementPage.h"
+#include "panels/FunctClassTreeKeys.h"
 #include "panels/PanelFunctions.h"
 #include "panels/PanelListColumns.h"
 #include "panels/PanelSelectors.h"
@@ -321,13 +322,12 @@ void CDiagCommPropsDialog::OnDblclkTree(NMHDR*, LRESULT* result) {
 }
 
 void CDiagCommPropsDialog::OnKeydownTree(NMHDR* nmhdr, LRESULT* result) {
-    const auto* key = reinterpret_cast<const NMTVKEYDOWN*>(nmhdr);
-    if (key && key->wVKey == VK_DELETE) onDeleteCommand();
+    if (isDeleteKeyDown(nmhdr)) onDeleteCommand();
     if (result) *result = 0;
 }
 
 BOOL CDiagCommPropsDialog::PreTranslateMessage(MSG* msg) {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_tree.GetSafeHwnd() && msg->hwnd == m_tree.GetSafeHwnd()) {
+    if (isEnterIn(msg, m_tree)) {
         HTREEITEM root = nullptr;
         HTREEITEM item = selectedChild(&root);
         if (item && root == m_functClassesRoot && m_itemRefs.count(item)) {
@@ -343,11 +343,8 @@ void CDiagCommPropsDialog::chooseUnresolvedAgain() {
     HTREEITEM item = selectedChild(&root);
     auto ref = item && root == m_functClassesRoot ? m_itemRefs.find(item) : m_itemRefs.end();
     if (ref == m_itemRefs.end() || !writable()) return;
-    DbManager* manager = getDbManager();
     const ODBReferencePtr holder = ref->second;
-    OmxFunctClassPtr fc;
-    if (!callSelectFunctClass(m_diagComm.object(), fc, manager) || !fc) return;
-    if (runModelOperation(manager, [&] { requireWritten(manager, holder->setTarget(fc.object())); })) commitStep();
+    if (chooseFunctClassAgain(m_diagComm.object(), holder.get(), getDbManager())) commitStep();
     fillFunctClasses();
 }
 

@@ -22,6 +22,7 @@
 #include "panels/PanelSelectors.h"
 #include "dataobject_fixture.h"
 #include "tests/support/geometry_check.h"
+#include "tests/support/kelmot_test_support.h"
 #include "tests/support/naming_frame.h"
 
 namespace tablepagetest {
@@ -534,14 +535,16 @@ TEST_F(TablePageFixture, RowPanelTreeNewAndDeleteByFocus) {
 }
 
 // A functional class reference of a row that resolves to nothing shows in the row panel's tree
-// as a reference field shows it, and Delete removes it in one step.
-TEST_F(TablePageFixture, ARowsFunctionalClassThatResolvesToNothingIsShownAndDeleted) {
+// as a reference field shows it; the Delete command and Del remove it, Enter chooses its class
+// again (the reference keeps its place), each in one step, as the reference lists take them.
+TEST_F(TablePageFixture, ARowsFunctionalClassThatResolvesToNothingIsShownDeletedAndChosenAgain) {
     if (!load()) GTEST_SKIP() << doptest::kNoSomersault;
     OmxDiagLayerPtr layer(baseLayer.get());
     ASSERT_GE(layer->getFunctClasssCount(), 1u);
+    OmxFunctClassPtr chosen = layer->getFunctClasss(0);
     for (uint32_t i = 0; i < table->getTableRowsCount(); ++i) {
         OmxTableRowPtr r = table->getTableRows(i);
-        r->addFunctClassRefs(layer->getFunctClasss(0).object());
+        r->addFunctClassRefs(chosen.object());
         r->getFunctClassRefs(r->getFunctClassRefsCount() - 1)->setOdxLink(u"GONE.id");
     }
     db()->commit(true);
@@ -550,15 +553,42 @@ TEST_F(TablePageFixture, ARowsFunctionalClassThatResolvesToNothingIsShownAndDele
     ASSERT_TRUE(panel && panel->row());
     OmxTableRowPtr row(panel->row());
     CTreeCtrl& tree = panel->m_tree;
-    EXPECT_EQ(treeItems(tree, panel->rootItem()), Texts{"->   GONE.id (unresolved)"});
-    const uint32_t count = row->getFunctClassRefsCount();
-    const uint32_t steps = db()->getUndoCount();
-    tree.SetFocus();
-    tree.SelectItem(tree.GetChildItem(panel->rootItem()));
-    manager.notifyDeleteCommand();
-    EXPECT_EQ(row->getFunctClassRefsCount(), count - 1);
-    EXPECT_EQ(db()->getUndoCount(), steps + 1);
-    EXPECT_TRUE(treeItems(tree, panel->rootItem()).empty());
+    panelSelectors().selectFunctClass = [&](ODBObject*, OmxFunctClassPtr& target, DbManager*) {
+        target = chosen;
+        return true;
+    };
+    const struct {
+        const char* how;
+        int qtKey;          // 0: the Delete command
+        bool removed;       // else chosen again
+    } roads[] = {{"the Delete command", 0, true}, {"Del", Qt::Key_Delete, true}, {"Enter", Qt::Key_Return, false}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.how);
+        if (row->getFunctClassRefsCount() == 0) {
+            row->addFunctClassRefs(chosen.object());
+            row->getFunctClassRefs(0)->setOdxLink(u"GONE.id");
+            db()->commit(true);
+            panel->fillFunctClassTree();
+        }
+        ASSERT_EQ(treeItems(tree, panel->rootItem()), Texts{"->   GONE.id (unresolved)"});
+        const uint32_t count = row->getFunctClassRefsCount();
+        const uint32_t steps = db()->getUndoCount();
+        tree.SetFocus();
+        tree.SelectItem(tree.GetChildItem(panel->rootItem()));
+        if (road.qtKey) kelmot::test::pressKey(&tree, road.qtKey);
+        else manager.notifyDeleteCommand();
+        EXPECT_EQ(db()->getUndoCount(), steps + 1);
+        if (road.removed) {
+            EXPECT_EQ(row->getFunctClassRefsCount(), count - 1);
+            EXPECT_TRUE(treeItems(tree, panel->rootItem()).empty());
+        } else {
+            ASSERT_EQ(row->getFunctClassRefsCount(), count);
+            EXPECT_EQ(row->getFunctClassRefsTarget(0).get(), chosen.object());
+            const Texts items = treeItems(tree, panel->rootItem());
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0].find("(unresolved)"), std::string::npos) << items[0];
+        }
+    }
 }
 
 TEST_F(TablePageFixture, OwnRowsNewDeleteAndPath) {
