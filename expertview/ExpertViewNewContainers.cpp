@@ -63,7 +63,7 @@ bool sameShortNameInKind(OmxKelmotDb& root, const ContainerKind& kind, ODBObject
     return false;
 }
 
-// The object model numbers a new item from its list's new length on, so one flash spec of
+// The object model numbers a new item from its list's new length on, so one FLASH of
 // another name makes the next Flash_2; the author expects the first number free in the kind.
 void giveFirstFreeNumber(OmxKelmotDb& root, const ContainerKind& kind, ODBObject* created) {
     const orvadb::ClassMeta* c = orvadb::classMeta(kind.cls);

@@ -17,7 +17,7 @@ constexpr char16_t kReason[] = u"No room for the change";
 class LayerDialogStep : public ExpertView {
 protected:
     OmxProtocolPtr protocol;
-    OmxComparamSpecPtr spec;
+    OmxComparamSpecPtr comparamSpec;
     RefSelection savedSelection;
 
     void SetUp() override {
@@ -30,8 +30,8 @@ protected:
             element->setOdxId(name);
             return element;
         };
-        spec = named(root->appendComparamSpecs(), u"CS");
-        spec->appendProtStacks()->setShortName(u"PS");
+        comparamSpec = named(root->appendComparamSpecs(), u"CS");
+        comparamSpec->appendProtStacks()->setShortName(u"PS");
         OmxDiagLayerContainerPtr container = root->getDiagLayerContainers(0);
         named(container->appendBaseVariants(), u"BV");   // the ECU variant's parent to tick
         protocol = named(container->appendProtocols(), u"PR");
@@ -98,7 +98,7 @@ TEST_F(LayerDialogStep, ARefusedWriteKeepsWhatWasTypedBeforeIt) {
         {"Edit Layer of the ECU variant: OK's parent reference", editLayer(variant.object()),
          [&] { return ODBObjectPtr(variant.object()); }, eOmxClass_ParentRef, true, okOfParent,
          [&] { return std::to_string(variant->getParentRefsCount()) + " parents"; }},
-        {"Edit Layer of the protocol: OK's comparam spec", editLayer(protocol.object()),
+        {"Edit Layer of the protocol: OK's COMPARAM-SPEC", editLayer(protocol.object()),
          [&] { return ODBObjectPtr(protocol.object()); }, eOmxClass_Protocol, false, okOfSpec,
          [&] { return specOf(protocol.object()); }},
         {"Edit Layer of the protocol: the PROT-STACK choice", editLayer(protocol.object()),
@@ -108,7 +108,7 @@ TEST_F(LayerDialogStep, ARefusedWriteKeepsWhatWasTypedBeforeIt) {
              d.m_protStack.selectReference();
          },
          [&] { return u8(CString(protocol->getProtStackRef()->getSnRef())); }},
-        {"New Protocol (its kind and only container chosen in \"New DiagLayer\"): OK's comparam spec",
+        {"New Protocol (its kind and only container chosen in \"New DiagLayer\"): OK's COMPARAM-SPEC",
          [&] { command(f, 33242); }, newProtocol, eOmxClass_Protocol, false, okOfSpec, [&] { return specOf(newProtocol().get()); }},
     };
     ODB* db = manager->getDatabase();
